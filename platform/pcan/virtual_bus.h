@@ -1,0 +1,85 @@
+#pragma once
+// One endpoint on a virtual CAN bus.
+//
+// A virtual bus named B is the directory $DEDID_PCAN_DIR/bus/B/. Every
+// endpoint binds one Unix datagram socket "<pid>-<n>.sock" there. A datagram
+// carries one or more 16-byte records in the layout of SocketCAN's can_frame:
+// u32 identifier (little-endian, flags 0x80000000 extended, 0x40000000 remote,
+// 0x20000000 error), length byte, three pad bytes, eight data bytes. Sending
+// puts the frames into every other socket of the directory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vbus {
+
+constexpr uint32_t kExtendedFlag = 0x80000000u;
+constexpr uint32_t kRemoteFlag = 0x40000000u;
+constexpr uint32_t kErrorFlag = 0x20000000u;
+constexpr size_t kRecordSize = 16;
+constexpr size_t kMaxRecordsPerDatagram = 64;
+
+struct Frame {
+    uint32_t id = 0;  // identifier with the flag bits above
+    uint8_t len = 0;
+    uint8_t data[8] = {};
+};
+
+// A status event: an error-flagged record whose data byte 3 is the status byte.
+Frame makeStatusEvent(uint8_t status);
+
+// Record layout on the wire.
+void encodeRecord(const Frame& frame, uint8_t* record);
+Frame decodeRecord(const uint8_t* record);
+
+// $DEDID_PCAN_DIR, or /tmp/dedid-pcan-<uid> when unset.
+std::string stateDirectory();
+// stateDirectory()/bus/<name>
+std::string busDirectory(const std::string& bus);
+// A bus name must be usable as one directory name: 1..64 of [A-Za-z0-9_.-], not "." or "..".
+bool isValidBusName(const std::string& bus);
+
+class Endpoint {
+public:
+    // Creates the bus directory when needed and binds a fresh socket in it.
+    // Returns null and fills error when that fails.
+    static std::unique_ptr<Endpoint> open(const std::string& bus, std::string* error);
+    ~Endpoint();
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
+
+    const std::string& bus() const { return bus_; }
+    const std::string& socketPath() const { return path_; }
+    // Non-blocking descriptor to poll for readability.
+    int fd() const { return fd_; }
+
+    // Puts frames on the bus: every other endpoint receives them, in order.
+    // Stale sockets (no listener) are removed. A receiver whose queue stays
+    // full for one second misses these frames; that is counted in dropped().
+    void send(const Frame* frames, size_t count);
+    void send(const Frame& frame) { send(&frame, 1); }
+
+    // Appends the frames of every datagram waiting now; returns how many it added.
+    size_t receive(std::vector<Frame>& out);
+    // Waits up to timeout_ms for at least one frame (-1: no limit).
+    size_t receive(std::vector<Frame>& out, int timeout_ms);
+
+    uint64_t dropped() const { return dropped_; }
+
+private:
+    Endpoint(std::string bus, std::string dir, std::string path, int fd);
+    void refreshPeers();
+    bool sendDatagram(const std::string& peer, const uint8_t* bytes, size_t size);
+
+    std::string bus_;
+    std::string dir_;
+    std::string path_;
+    int fd_;
+    std::vector<std::string> peers_;
+    int64_t peers_stamp_ = -1;  // directory mtime (ns) the peer list was read at
+    uint64_t dropped_ = 0;
+};
+
+}  // namespace vbus
