@@ -1,0 +1,280 @@
+#include "platform/pcan/virtual_bus.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vbus {
+namespace {
+
+// How long a full receiver is retried before the frames are dropped for it.
+constexpr auto kFullReceiverPatience = std::chrono::seconds(1);
+// Directory time stamps have the granularity of a kernel tick, so a peer that
+// binds right after a scan can leave the time stamp unchanged. While the
+// directory changed this recently, its listing is read again at every send.
+constexpr int64_t kUnsettledDirectoryNs = 50'000'000;
+constexpr int kSocketBufferBytes = 4 << 20;
+
+std::atomic<unsigned> endpoint_counter{0};
+
+bool makeDirectories(const std::string& path, std::string* error)
+{
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        const std::string prefix = path.substr(0, pos);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error)
+                *error = "cannot create directory " + prefix + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& address)
+{
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int64_t nowRealtimeNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+Frame makeStatusEvent(uint8_t status)
+{
+    Frame frame;
+    frame.id = kErrorFlag;
+    frame.len = 8;
+    frame.data[3] = status;
+    return frame;
+}
+
+void encodeRecord(const Frame& frame, uint8_t* record)
+{
+    std::memset(record, 0, kRecordSize);
+    for (int i = 0; i < 4; ++i)
+        record[i] = static_cast<uint8_t>(frame.id >> (8 * i));
+    record[4] = frame.len;
+    std::memcpy(record + 8, frame.data, 8);
+}
+
+Frame decodeRecord(const uint8_t* record)
+{
+    Frame frame;
+    for (int i = 0; i < 4; ++i)
+        frame.id |= static_cast<uint32_t>(record[i]) << (8 * i);
+    frame.len = record[4];
+    std::memcpy(frame.data, record + 8, 8);
+    return frame;
+}
+
+std::string stateDirectory()
+{
+    const char* configured = std::getenv("DEDID_PCAN_DIR");
+    if (configured && *configured)
+        return configured;
+    return "/tmp/dedid-pcan-" + std::to_string(::getuid());
+}
+
+std::string busDirectory(const std::string& bus)
+{
+    return stateDirectory() + "/bus/" + bus;
+}
+
+bool isValidBusName(const std::string& bus)
+{
+    if (bus.empty() || bus.size() > 64 || bus == "." || bus == "..")
+        return false;
+    return std::all_of(bus.begin(), bus.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.' || c == '-';
+    });
+}
+
+std::unique_ptr<Endpoint> Endpoint::open(const std::string& bus, std::string* error)
+{
+    if (!isValidBusName(bus)) {
+        if (error)
+            *error = "invalid bus name '" + bus + "'";
+        return nullptr;
+    }
+    const std::string dir = busDirectory(bus);
+    if (!makeDirectories(dir, error))
+        return nullptr;
+
+    const std::string path = dir + "/" + std::to_string(::getpid()) + "-" +
+                             std::to_string(endpoint_counter++) + ".sock";
+    sockaddr_un address;
+    if (!fillAddress(path, address)) {
+        if (error)
+            *error = "socket path too long: " + path;
+        return nullptr;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (error)
+            *error = std::string("cannot create socket: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // A file of that name is left from a process that had our pid before.
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        if (error)
+            *error = "cannot bind " + path + ": " + std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    const int size = kSocketBufferBytes;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    return std::unique_ptr<Endpoint>(new Endpoint(bus, dir, path, fd));
+}
+
+Endpoint::Endpoint(std::string bus, std::string dir, std::string path, int fd)
+    : bus_(std::move(bus)), dir_(std::move(dir)), path_(std::move(path)), fd_(fd)
+{
+}
+
+Endpoint::~Endpoint()
+{
+    ::close(fd_);
+    ::unlink(path_.c_str());
+}
+
+void Endpoint::refreshPeers()
+{
+    struct stat info;
+    if (::stat(dir_.c_str(), &info) != 0)
+        return;
+    const int64_t stamp = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    if (stamp == peers_stamp_ && nowRealtimeNs() - stamp > kUnsettledDirectoryNs)
+        return;
+    DIR* listing = ::opendir(dir_.c_str());
+    if (!listing)
+        return;
+    peers_.clear();
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".sock") != 0)
+            continue;
+        std::string peer = dir_ + "/" + name;
+        if (peer != path_)
+            peers_.push_back(std::move(peer));
+    }
+    ::closedir(listing);
+    peers_stamp_ = stamp;
+}
+
+// Returns false when the peer is gone for good (stale), true otherwise.
+bool Endpoint::sendDatagram(const std::string& peer, const uint8_t* bytes, size_t size)
+{
+    sockaddr_un address;
+    if (!fillAddress(peer, address))
+        return false;
+    auto deadline = std::chrono::steady_clock::time_point{};
+    auto pause = std::chrono::microseconds(20);
+    for (;;) {
+        const ssize_t sent = ::sendto(fd_, bytes, size, MSG_NOSIGNAL,
+                                      reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        if (sent >= 0)
+            return true;
+        if (errno == ECONNREFUSED || errno == ENOENT || errno == ENOTSOCK) {
+            ::unlink(peer.c_str());
+            return false;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) {
+            ++dropped_;
+            return true;
+        }
+        // The receiver's queue is full: give it time to catch up.
+        const auto now = std::chrono::steady_clock::now();
+        if (deadline == std::chrono::steady_clock::time_point{})
+            deadline = now + kFullReceiverPatience;
+        else if (now >= deadline) {
+            ++dropped_;
+            return true;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(1000));
+    }
+}
+
+void Endpoint::send(const Frame* frames, size_t count)
+{
+    refreshPeers();
+    uint8_t datagram[kRecordSize * kMaxRecordsPerDatagram];
+    for (size_t first = 0; first < count; first += kMaxRecordsPerDatagram) {
+        const size_t n = std::min(count - first, kMaxRecordsPerDatagram);
+        for (size_t i = 0; i < n; ++i)
+            encodeRecord(frames[first + i], datagram + i * kRecordSize);
+        std::erase_if(peers_, [&](const std::string& peer) {
+            return !sendDatagram(peer, datagram, n * kRecordSize);
+        });
+    }
+}
+
+size_t Endpoint::receive(std::vector<Frame>& out)
+{
+    uint8_t datagram[kRecordSize * kMaxRecordsPerDatagram];
+    size_t added = 0;
+    for (;;) {
+        const ssize_t size = ::recv(fd_, datagram, sizeof(datagram), MSG_DONTWAIT);
+        if (size < 0) {
+            if (errno == EINTR)
+                continue;
+            return added;
+        }
+        // Trailing bytes of a partial record are not a frame.
+        for (size_t offset = 0; offset + kRecordSize <= static_cast<size_t>(size); offset += kRecordSize) {
+            const Frame frame = decodeRecord(datagram + offset);
+            if (frame.len > 8)
+                continue;  // no CAN frame has more than eight data bytes
+            out.push_back(frame);
+            ++added;
+        }
+    }
+}
+
+size_t Endpoint::receive(std::vector<Frame>& out, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (const size_t added = receive(out))
+            return added;
+        int wait = -1;
+        if (timeout_ms >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return 0;
+            wait = static_cast<int>(left.count()) + 1;
+        }
+        pollfd descriptor{fd_, POLLIN, 0};
+        ::poll(&descriptor, 1, wait);
+    }
+}
+
+}  // namespace vbus
