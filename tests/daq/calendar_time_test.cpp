@@ -2,29 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <ostream>
 
 namespace {
 
-struct Expected {
+struct DateTime {
   unsigned year, month, day, hour, minute, second;
+  bool operator==(const DateTime&) const = default;
 };
 
-void ExpectTime(std::uint32_t seconds, const Expected& e) {
+void PrintTo(const DateTime& t, std::ostream* out) {
+  *out << t.year << '-' << t.month << '-' << t.day << ' ' << t.hour << ':' << t.minute << ':' << t.second;
+}
+
+DateTime Convert(std::uint32_t seconds) {
   CalendarTime t{};
   tarvo_getTime(seconds, t);
-  EXPECT_EQ(t.year, e.year) << seconds;
-  EXPECT_EQ(t.month, e.month) << seconds;
-  EXPECT_EQ(t.day, e.day) << seconds;
-  EXPECT_EQ(t.hour, e.hour) << seconds;
-  EXPECT_EQ(t.minute, e.minute) << seconds;
-  EXPECT_EQ(t.second, e.second) << seconds;
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 TEST(CalendarTime, KnownDates) {
   const struct {
     std::uint32_t seconds;
-    Expected time;
+    DateTime time;
   } cases[] = {
       {0, {1970, 1, 1, 0, 0, 0}},
       {86399, {1970, 1, 1, 23, 59, 59}},
@@ -43,26 +45,22 @@ TEST(CalendarTime, KnownDates) {
       {4107542400u, {2100, 3, 1, 0, 0, 0}},  // divisible by 100: no 29 February
       {0xFFFFFFFFu, {2106, 2, 7, 6, 28, 15}},
   };
-  for (const auto& c : cases) ExpectTime(c.seconds, c.time);
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.seconds), c.time) << c.seconds;
 }
 
 TEST(CalendarTime, AgreesWithTheCLibraryOnEveryDay) {
   const std::uint32_t last_day = 0xFFFFFFFFu / 86400;
   for (std::uint32_t day = 0; day <= last_day; ++day) {
-    // A different time of day on each day, and the last second of the range.
+    // A different time of day on each day, kept inside the 32-bit range.
     const std::uint64_t wanted = std::uint64_t{day} * 86400 + (day * 7919u) % 86400;
     const auto seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, 0xFFFFFFFFu));
     const std::time_t as_time = seconds;
     std::tm expected{};
     ASSERT_NE(gmtime_r(&as_time, &expected), nullptr);
-    CalendarTime t{};
-    tarvo_getTime(seconds, t);
-    ASSERT_EQ(t.year, expected.tm_year + 1900) << seconds;
-    ASSERT_EQ(t.month, expected.tm_mon + 1) << seconds;
-    ASSERT_EQ(t.day, expected.tm_mday) << seconds;
-    ASSERT_EQ(t.hour, expected.tm_hour) << seconds;
-    ASSERT_EQ(t.minute, expected.tm_min) << seconds;
-    ASSERT_EQ(t.second, expected.tm_sec) << seconds;
+    const DateTime library{static_cast<unsigned>(expected.tm_year + 1900), static_cast<unsigned>(expected.tm_mon + 1),
+                           static_cast<unsigned>(expected.tm_mday), static_cast<unsigned>(expected.tm_hour),
+                           static_cast<unsigned>(expected.tm_min), static_cast<unsigned>(expected.tm_sec)};
+    ASSERT_EQ(Convert(seconds), library) << seconds;
   }
 }
 
