@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <utility>
 
 namespace {
@@ -32,7 +33,12 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   struct stat status {};
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
 
-  std::string buffer(static_cast<std::size_t>(status.st_size), '\0');
+  std::string buffer;
+  try {
+    buffer.resize(static_cast<std::size_t>(status.st_size));
+  } catch (const std::bad_alloc&) {
+    return false;  // larger than the memory we can have
+  }
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const ssize_t got = read(file.get(), buffer.data() + filled, buffer.size() - filled);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,7 +49,9 @@ TEST_F(SRecordFileTest, UnreadableFileIsReportedAndKeepsTheImage) {
   ASSERT_EQ(Load(Write("one.mot", "S1040010AA41\n")), 0);
   ASSERT_EQ(image.data()[0x10], 0xAA);
 
-  for (const fs::path& path : {dir / "missing.mot", dir}) {
+  // A pipe with no writer would block a plain read forever.
+  ASSERT_EQ(mkfifo((dir / "pipe.mot").c_str(), 0600), 0);
+  for (const fs::path& path : {dir / "missing.mot", dir, dir / "pipe.mot"}) {
     EXPECT_EQ(Load(path.string()), -1);
     EXPECT_EQ(messages, (std::vector<std::string>{"ERROR could not read file: " + path.string() + "\n"}));
     EXPECT_EQ(image.data()[0x10], 0xAA);
