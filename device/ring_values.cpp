@@ -43,22 +43,23 @@ bool ParseField(std::string_view field, Number& value)
 }
 }  // namespace
 
-std::string FormatCustParamValue(const CustParamValue& param)
+std::string FormatCustParamValue(const ParamDesc& param)
 {
     return std::to_string(param.nr) + "; " + std::to_string(param.type) + "; " +
            std::to_string(param.access) + "; " + FormatFixed(param.offset) + "; " +
            FormatFixed(param.scale);
 }
 
-std::optional<CustParamValue> ParseCustParamValue(std::string_view text)
+bool ParseCustParamValue(std::string_view text, ActualParam& param)
 {
     const auto fields = SplitFields(text);
-    CustParamValue param;
-    if (fields.size() != 5 || !ParseField(fields[0], param.nr) || !ParseField(fields[1], param.type) ||
-        !ParseField(fields[2], param.access) || !ParseField(fields[3], param.offset) ||
-        !ParseField(fields[4], param.scale))
-        return std::nullopt;
-    return param;
+    ActualParam read = param;
+    if (fields.size() != 5 || !ParseField(fields[0], read.nr) || !ParseField(fields[1], read.type) ||
+        !ParseField(fields[2], read.access) || !ParseField(fields[3], read.offset) ||
+        !ParseField(fields[4], read.scale))
+        return false;
+    param = read;
+    return true;
 }
 
 std::string FormatTableEntryValue(const TableEntryValue& table)

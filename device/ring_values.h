@@ -2,20 +2,15 @@
 // The value texts of the debug panel's rings: a debug parameter in
 // CUST_PAR_LIST and a memory table in CUST_ADDR_LIST. Numbers are written and
 // read the same in every locale.
+#include "device/device_records.h"
+#include "device/protocol_state.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 // Value of the "---" item of both rings.
 inline constexpr const char* kEmptyRingValue = "empty";
-
-struct CustParamValue {
-    int nr = 0;
-    int type = 0;
-    int access = 0;
-    double offset = 0.0;
-    double scale = 0.0;
-};
 
 // Table element codes: low four bits are the bytes per element, 16 marks float.
 constexpr int kTableElementChar = 1;
@@ -34,8 +29,9 @@ struct TableEntryValue {
 };
 
 // "%i; %i; %i; %f; %f": number, type code, access mask, offset, scale.
-std::string FormatCustParamValue(const CustParamValue& param);
-std::optional<CustParamValue> ParseCustParamValue(std::string_view text);
+std::string FormatCustParamValue(const ParamDesc& param);
+// Reads those five fields into param; false (param unchanged) for another text.
+bool ParseCustParamValue(std::string_view text, ActualParam& param);
 
 // "%i; %i; %i; %i": element code, address, size, flags.
 std::string FormatTableEntryValue(const TableEntryValue& table);

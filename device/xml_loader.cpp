@@ -5,14 +5,20 @@
 #include "device/xml_sections.h"
 #include "platform/debug_output.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 int xmlLoadFile(const std::string& path, DescriptionUi& ui)
 {
+    // Only a regular file is read: a directory or a device would be taken for a
+    // file of absurd size, or never end.
+    std::error_code error;
+    const bool regularFile = std::filesystem::is_regular_file(path, error);
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_file(path.c_str());
+    const bool loaded = regularFile && document.load_file(path.c_str());
     const pugi::xml_node root = document.document_element();
-    if (!result || !root) {
+    if (!loaded || !root) {
         DebugPrintf("Could not open xml file (%s)\n", path.c_str());
         return 1;
     }

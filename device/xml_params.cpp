@@ -132,8 +132,7 @@ void xmlProcessDebugParamList(pugi::xml_node list, DescriptionUi& ui)
         ParamDesc param;
         if (!ReadParam(element, ParamForm::Debug, param))
             return;
-        const CustParamValue value{param.nr, param.type, param.access, param.offset, param.scale};
-        ui.custParList.push_back({param.name, FormatCustParamValue(value)});
+        ui.custParList.push_back({param.name, FormatCustParamValue(param)});
     });
 }
 

@@ -27,7 +27,8 @@ TEST_F(BadInputTest, UnloadableFilesFailWithTheirPath)
         EXPECT_EQ(LoadFile(path), 1) << c.name;
         EXPECT_EQ(debugOutput, "Could not open xml file (" + path + ")\n");
     }
-    for (const std::string& path : {TempPath("missing.xml").string(), TempPath("").string()}) {
+    for (const std::string& path : {TempPath("missing.xml").string(), TempPath("").string(), std::string("/dev/zero"),
+                                    std::string("")}) {
         debugOutput.clear();
         EXPECT_EQ(LoadFile(path), 1) << path;
         EXPECT_EQ(debugOutput, "Could not open xml file (" + path + ")\n");
