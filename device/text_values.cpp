@@ -5,16 +5,11 @@
 #include <limits>
 
 namespace {
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && IsWhiteSpace(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && IsWhiteSpace(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -24,6 +19,11 @@ bool IsUtf8Continuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 }  // namespace
+
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string CutText(std::string_view text, size_t maxBytes)
 {
@@ -76,7 +76,7 @@ void xmlReduceWhiteSpaceInComment(std::string& text)
 {
     size_t out = 0;
     for (char c : text) {
-        if (IsBlank(c)) {
+        if (IsWhiteSpace(c)) {
             if (out > 0 && text[out - 1] == ' ')
                 continue;
             c = ' ';

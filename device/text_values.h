@@ -9,6 +9,9 @@
 
 constexpr int32_t NO_NUMBER = static_cast<int32_t>(0x80000000u);
 
+// Blank, tab, line feed or carriage return.
+bool IsWhiteSpace(char c);
+
 // Returns text cut to at most maxBytes bytes, never inside a UTF-8 character.
 std::string CutText(std::string_view text, size_t maxBytes);
 

@@ -5,11 +5,6 @@
 #include "platform/debug_output.h"
 
 namespace {
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool IsText(pugi::xml_node node)
 {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
@@ -31,29 +26,28 @@ pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node root)
 
 std::string xmlGetElementValue(pugi::xml_node element)
 {
-    // Collects one byte more than kept, so that a cut is detected; the walk
-    // stops there, however large the element is.
+    // Keeps one byte more than a text value holds, so that the cut can respect
+    // character boundaries, and walks on only to learn whether anything but
+    // white space follows: a huge element costs no more than a small one.
     std::string text;
-    bool more = false;
-    for (pugi::xml_node node = NextInSubtree(element, element); node && !more;
+    bool textFollows = false;
+    for (pugi::xml_node node = NextInSubtree(element, element); node && !textFollows;
          node = NextInSubtree(node, element)) {
         if (!IsText(node))
             continue;
         for (const char* c = node.value(); *c != '\0'; ++c) {
-            if (text.empty() && IsBlank(*c))
+            if (text.empty() && IsWhiteSpace(*c))
                 continue;
-            if (text.size() == kTextValueMax) {
-                if (!IsBlank(*c)) {
-                    more = true;
-                    break;
-                }
-                continue;
+            if (text.size() <= kTextValueMax) {
+                text += *c;
+            } else if (!IsWhiteSpace(*c)) {
+                textFollows = true;
+                break;
             }
-            text += *c;
         }
     }
-    if (!more) {
-        while (!text.empty() && IsBlank(text.back()))
+    if (!textFollows) {
+        while (!text.empty() && IsWhiteSpace(text.back()))
             text.pop_back();
     }
     return CutText(text, kTextValueMax);

@@ -35,6 +35,16 @@ TEST_F(HeaderTest, CutsLongTextsToTheirLimits)
     EXPECT_EQ(sInfoString.substr(10, 256), std::string(255, 'x') + "\n");
 }
 
+TEST_F(HeaderTest, TextValuesAreCutBetweenCharacters)
+{
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i)
+        umlauts += "\xC3\xA4";
+    ASSERT_EQ(LoadBody(Header("<device>" + umlauts + "</device><version>" + umlauts + "</version>")), 0);
+    EXPECT_EQ(sXmlTitle, umlauts.substr(0, 62));
+    EXPECT_EQ(sInfoString, "\nVersion: " + umlauts.substr(0, 254));
+}
+
 TEST_F(HeaderTest, ReportsUnknownTagsAndSkipsThem)
 {
     ASSERT_EQ(LoadBody(Header("<vendor>ACME</vendor><device>D1</device>") + "<extras/>"), 0);
