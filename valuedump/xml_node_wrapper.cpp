@@ -1,0 +1,97 @@
+#include "valuedump/xml_node_wrapper.h"
+
+#include <cstring>
+
+namespace {
+
+void AppendText(pugi::xml_node node, std::string& text)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text += child.value();
+        } else if (child.type() == pugi::node_element) {
+            AppendText(child, text);
+        }
+    }
+}
+
+std::string TrimWhiteSpace(const std::string& text)
+{
+    constexpr const char* kWhiteSpace = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+}  // namespace
+
+std::string CXmlNodeWrapper::BaseName() const
+{
+    const char* name = m_node.name();
+    const char* colon = std::strchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+}
+
+std::string CXmlNodeWrapper::GetText() const
+{
+    std::string text;
+    AppendText(m_node, text);
+    return TrimWhiteSpace(text);
+}
+
+void CXmlNodeWrapper::SetText(const std::string& text)
+{
+    if (!IsElement()) {
+        return;
+    }
+    m_node.remove_children();
+    m_node.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+std::string CXmlNodeWrapper::FirstAttributeValue() const
+{
+    return m_node.first_attribute().value();
+}
+
+CXmlNodeWrapper CXmlNodeWrapper::FindElement(const char* name) const
+{
+    return CXmlNodeWrapper(m_node.child(name));
+}
+
+std::string CXmlNodeWrapper::ChildText(const char* name) const
+{
+    return FindElement(name).GetText();
+}
+
+std::vector<CXmlNodeWrapper> CXmlNodeWrapper::ChildElements(const char* base_name) const
+{
+    std::vector<CXmlNodeWrapper> found;
+    for (const CXmlNodeWrapper& child : ChildElements()) {
+        if (child.BaseName() == base_name) {
+            found.push_back(child);
+        }
+    }
+    return found;
+}
+
+std::vector<CXmlNodeWrapper> CXmlNodeWrapper::ChildElements() const
+{
+    std::vector<CXmlNodeWrapper> found;
+    for (pugi::xml_node child : m_node.children()) {
+        if (child.type() == pugi::node_element) {
+            found.emplace_back(child);
+        }
+    }
+    return found;
+}
+
+CXmlNodeWrapper CXmlNodeWrapper::InsertElement(const char* name)
+{
+    const pugi::xml_node second = m_node.first_child().next_sibling();
+    pugi::xml_node created = second ? m_node.insert_child_before(pugi::node_element, second)
+                                    : m_node.append_child(pugi::node_element);
+    created.set_name(name);
+    return CXmlNodeWrapper(created);
+}
