@@ -42,6 +42,13 @@ bool CXmlDocumentWrapper::LoadXML(const std::string& path)
     if (!result) {
         return false;
     }
+    // The parser keeps no white space outside the root element; a line break
+    // after each node there keeps the declaration, comments and the root on
+    // lines of their own.
+    for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling()) {
+        node = m_document.insert_child_after(pugi::node_pcdata, node);
+        node.set_value("\n");
+    }
     m_encoding = result.encoding;
     m_url = path;
     return true;
