@@ -25,6 +25,20 @@ std::string TrimWhiteSpace(const std::string& text)
     return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
+bool IsWhiteSpaceText(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata && TrimWhiteSpace(node.value()).empty();
+}
+
+// `node` or the first sibling after it that is more than layout white space.
+pugi::xml_node NextContentNode(pugi::xml_node node)
+{
+    while (IsWhiteSpaceText(node)) {
+        node = node.next_sibling();
+    }
+    return node;
+}
+
 }  // namespace
 
 std::string CXmlNodeWrapper::BaseName() const
@@ -89,9 +103,19 @@ std::vector<CXmlNodeWrapper> CXmlNodeWrapper::ChildElements() const
 
 CXmlNodeWrapper CXmlNodeWrapper::InsertElement(const char* name)
 {
-    const pugi::xml_node second = m_node.first_child().next_sibling();
-    pugi::xml_node created = second ? m_node.insert_child_before(pugi::node_element, second)
-                                    : m_node.append_child(pugi::node_element);
+    pugi::xml_node second = NextContentNode(NextContentNode(m_node.first_child()).next_sibling());
+    if (!second) {
+        pugi::xml_node created = m_node.append_child(pugi::node_element);
+        created.set_name(name);
+        return CXmlNodeWrapper(created);
+    }
+    pugi::xml_node created = m_node.insert_child_before(pugi::node_element, second);
     created.set_name(name);
+    // Repeats the indentation in front of the new element after it, so that
+    // it keeps the layout of its siblings.
+    const pugi::xml_node indent = created.previous_sibling();
+    if (IsWhiteSpaceText(indent)) {
+        m_node.insert_child_before(pugi::node_pcdata, second).set_value(indent.value());
+    }
     return CXmlNodeWrapper(created);
 }

@@ -36,7 +36,8 @@ public:
     std::vector<CXmlNodeWrapper> ChildElements() const;
 
     // Creates an element before the second child node, or as the last child
-    // when there is no second one.
+    // when there is no second one. White space that only lays out the
+    // document does not count as a node.
     CXmlNodeWrapper InsertElement(const char* name);
 
 private:

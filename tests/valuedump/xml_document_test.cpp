@@ -132,15 +132,31 @@ TEST_F(XmlDocument, SaveWritesValueAndValueHexOfEveryParameter)
     }
 }
 
+// New elements go after the parameter's first child and take over the
+// indentation of their siblings.
 TEST_F(XmlDocument, NewElementsFollowTheFirstChild)
 {
-    Load(kDescription);
-    const pugi::xml_node speed = ParamNode(SaveAndReload(), "Motor", "speed");
-    std::string order;
-    for (pugi::xml_node child : speed.children()) {
-        order += std::string(child.name()) + " ";
+    const struct {
+        const char* param;
+        const char* saved;
+    } cases[] = {
+        {"<param><name>p</name><comment>c</comment><nr>1</nr></param>",
+         "<param><name>p</name><value>error</value><valueHex>0x00000000</valueHex><comment>c</comment><nr>1</nr></param>"},
+        {"<param>\n  <name>p</name>\n  <comment>c</comment>\n</param>",
+         "<param>\n  <name>p</name>\n  <value>error</value>\n  <valueHex>0x00000000</valueHex>\n  <comment>c</comment>\n</param>"},
+        {"<param><name>p</name></param>",
+         "<param><name>p</name><value>error</value><valueHex>0x00000000</valueHex></param>"},
+    };
+    for (const auto& c : cases) {
+        CXmlDocumentWrapper document;
+        const std::string content = std::string("<cviconfig><paramlistlist><paramlistlistdesc><name>L</name><paramlist>") +
+                                    c.param + "</paramlist></paramlistlistdesc></paramlistlist></cviconfig>";
+        ASSERT_TRUE(document.LoadXML(m_dir.Write("case.xml", content)));
+        ASSERT_TRUE(document.Parse());
+        ASSERT_TRUE(document.SaveXML(m_dir.File("case_out.xml")));
+        const std::string saved = ScratchDir::Read(m_dir.File("case_out.xml"));
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
     }
-    EXPECT_EQ(order, "name value valueHex comment nr type acl_mask ");
 }
 
 TEST_F(XmlDocument, MissingValueHexGivesZero)
