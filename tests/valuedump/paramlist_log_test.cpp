@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -18,6 +19,36 @@ protected:
     }
     std::string Content() const { return ScratchDir::Read(m_dir.File(kParamListLogName)); }
 
+    // The lines of the log without their time stamps; a line whose time stamp
+    // is not "YYYY-MM-DD hh:mm:ss" followed by a tab is kept whole.
+    std::vector<std::string> LinesAfterTime() const
+    {
+        const std::string content = Content();
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < content.size();) {
+            const std::size_t end = content.find("\r\n", start);
+            const std::string line = content.substr(start, end == std::string::npos ? end : end - start);
+            lines.push_back(HasTimeStamp(line) ? line.substr(20) : line);
+            start = end == std::string::npos ? content.size() : end + 2;
+        }
+        return lines;
+    }
+
+    static bool HasTimeStamp(const std::string& line)
+    {
+        const std::string pattern = "0000-00-00 00:00:00\t";
+        if (line.size() < pattern.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            const bool digit = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+            if (pattern[i] == '0' ? !digit : line[i] != pattern[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     ScratchDir m_dir;
 };
 
@@ -29,18 +60,19 @@ TEST_F(ParamListLog, LevelOneWritesErrorsOnlyOnePerLine)
     LOG_INFO("RUN");
     LOG_ERROR(" The net '%s' wasn't sucessfully connected\n", "TarvoNet");
     LOG_ERROR("a\r\nb");
-    const std::regex expected(
-        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\tError\t The net 'TarvoNet' wasn't sucessfully connected\\|\r\n"
-        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\tError\ta\\|\\|b\r\n");
-    EXPECT_TRUE(std::regex_match(Content(), expected)) << Content();
+    EXPECT_EQ(LinesAfterTime(), (std::vector<std::string>{
+                                    "Error\t The net 'TarvoNet' wasn't sucessfully connected|",
+                                    "Error\ta||b",
+                                }))
+        << Content();
+    EXPECT_EQ(Content().substr(Content().size() - 2), "\r\n");
 }
 
 TEST_F(ParamListLog, LevelThreeAddsInformationAndTheSourceLine)
 {
     LogSetLevel(3);
     LogInfo("/src/valuedump/value_dump.cpp", 42, "STOP");
-    const std::regex expected("[-0-9: ]{19}\tInfo\tvalue_dump.cpp, 42\tSTOP\r\n");
-    EXPECT_TRUE(std::regex_match(Content(), expected)) << Content();
+    EXPECT_EQ(LinesAfterTime(), std::vector<std::string>{"Info\tvalue_dump.cpp, 42\tSTOP"}) << Content();
 }
 
 TEST_F(ParamListLog, LongMessagesAreCutToTheBuffer)
