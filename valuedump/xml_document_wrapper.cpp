@@ -6,10 +6,11 @@
 
 namespace {
 
-// Keeps every node and the white space between elements so that the saved
-// document is the loaded one plus the values.
-constexpr unsigned kLoadOptions = pugi::parse_full | pugi::parse_ws_pcdata;
-constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
+// Keeps every node, the white space between elements and the references in
+// texts as written, so that the saved document is the loaded one plus the
+// values. Texts are decoded where they are read (xml_text.h).
+constexpr unsigned kLoadOptions = (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes;
+constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
 
 DumpParam ReadParam(const CXmlNodeWrapper& node)
 {

@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "valuedump/xml_text.h"
+
 namespace {
 
 void AppendText(pugi::xml_node node, std::string& text)
 {
     for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        if (child.type() == pugi::node_pcdata) {
+            text += DecodeXmlText(child.value());
+        } else if (child.type() == pugi::node_cdata) {
             text += child.value();
         } else if (child.type() == pugi::node_element) {
             AppendText(child, text);
@@ -61,12 +65,12 @@ void CXmlNodeWrapper::SetText(const std::string& text)
         return;
     }
     m_node.remove_children();
-    m_node.append_child(pugi::node_pcdata).set_value(text.c_str());
+    m_node.append_child(pugi::node_pcdata).set_value(EscapeXmlText(text).c_str());
 }
 
 std::string CXmlNodeWrapper::FirstAttributeValue() const
 {
-    return m_node.first_attribute().value();
+    return DecodeXmlText(m_node.first_attribute().value());
 }
 
 CXmlNodeWrapper CXmlNodeWrapper::FindElement(const char* name) const

@@ -166,7 +166,7 @@ TEST_F(XmlDocument, MissingValueHexGivesZero)
 }
 
 // A document whose values are already as the model holds them is written
-// back byte for byte, with every kind of node.
+// back byte for byte, with every kind of node and every reference.
 TEST_F(XmlDocument, UnchangedDocumentIsWrittenBackAsLoaded)
 {
     const std::string content = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
@@ -177,9 +177,9 @@ TEST_F(XmlDocument, UnchangedDocumentIsWrittenBackAsLoaded)
 	<paramlistlist>
 		<paramlistlistdesc>
 			<name>A &amp; B</name>
-			<comment><![CDATA[raw <text>]]></comment>
+			<comment><![CDATA[raw <text>]]> &dev; &#65; &gt;</comment>
 			<paramlist>
-				<param><name>p</name><valueHex>0x0000002A</valueHex><value>error</value><x:note a="1"/></param>
+				<param><name>p &lt;1&gt;</name><valueHex>0x0000002A</valueHex><value>error</value><x:note a="1"/></param>
 			</paramlist>
 		</paramlistlistdesc>
 	</paramlistlist>
@@ -187,6 +187,8 @@ TEST_F(XmlDocument, UnchangedDocumentIsWrittenBackAsLoaded)
 <!-- end -->
 )";
     Load(content);
+    EXPECT_EQ(m_document.Lists().at(0).name, "A & B");
+    EXPECT_EQ(Param(0, 0).name, "p <1>");
     ASSERT_TRUE(m_document.SaveXML(m_dir.File("out.xml")));
     EXPECT_EQ(ScratchDir::Read(m_dir.File("out.xml")), content);
 }
