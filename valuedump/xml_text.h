@@ -1,0 +1,13 @@
+#pragma once
+// Character and entity references in text kept as written in the document.
+// The document is held unexpanded so that it is written back exactly as
+// loaded, references to entities of its own DTD included.
+#include <string>
+#include <string_view>
+
+// Expands the five predefined entities and numeric character references
+// (as UTF-8); any other reference stays as written.
+std::string DecodeXmlText(std::string_view raw);
+
+// Escapes "&", "<" and ">" for use as element text.
+std::string EscapeXmlText(std::string_view text);
