@@ -26,8 +26,31 @@ constexpr uint32_t CAN_ERR_QRCVEMPTY = 0x0020;  // receive queue empty
 constexpr uint32_t CAN_ERR_QOVERRUN = 0x0040;   // receive queue overrun
 constexpr uint32_t CAN_ERR_QXMTFULL = 0x0080;   // transmit queue full
 constexpr uint32_t CAN_ERR_HWMISSING = 0x1400;  // adapter gone or never there
-// Further codes of this driver are declared with their texts in pcan.cpp's table;
-// use CAN_GetErrText for any code.
+// Further codes of this driver; their texts are in error_texts.cpp's table.
+// The low byte is 0 so that they never mix with the status bits above.
+constexpr uint32_t CAN_ERR_ILLHW = 0x0100;         // hardware handle outside 1..16
+constexpr uint32_t CAN_ERR_ILLNET = 0x0200;        // net handle outside 1..32, or not the client's net
+constexpr uint32_t CAN_ERR_ILLCLIENT = 0x0300;     // unknown or removed client handle
+constexpr uint32_t CAN_ERR_ILLPARAMTYPE = 0x0400;  // parameter number unknown for this call or family
+constexpr uint32_t CAN_ERR_ILLPARAMVAL = 0x0500;   // bad parameter value or missing pointer
+constexpr uint32_t CAN_ERR_BUFFERSIZE = 0x0600;    // buffer too small for the parameter
+constexpr uint32_t CAN_ERR_NAMETOOLONG = 0x0700;   // name of 20 or more characters
+constexpr uint32_t CAN_ERR_NETEXISTS = 0x0800;     // net number already registered
+constexpr uint32_t CAN_ERR_NETNAMEEXISTS = 0x0900; // another net has this name
+constexpr uint32_t CAN_ERR_NETTABLEFULL = 0x0A00;  // all 32 net numbers in use
+constexpr uint32_t CAN_ERR_NONET = 0x0B00;         // no such net
+constexpr uint32_t CAN_ERR_NETINUSE = 0x0C00;      // net still has connected clients
+constexpr uint32_t CAN_ERR_NOTCONNECTED = 0x0D00;  // client not connected
+constexpr uint32_t CAN_ERR_CONNECTED = 0x0E00;     // client already connected to a net
+constexpr uint32_t CAN_ERR_CLIENTTABLEFULL = 0x0F00;
+constexpr uint32_t CAN_ERR_ILLFAMILY = 0x1000;     // device family other than pcan_usb or pcan_pci
+constexpr uint32_t CAN_ERR_REGISTRY = 0x1100;      // adapter list or net registry corrupt
+constexpr uint32_t CAN_ERR_STATEIO = 0x1200;       // driver state directory not usable
+constexpr uint32_t CAN_ERR_NOCANSUPPORT = 0x1300;  // kernel without CAN sockets
+constexpr uint32_t CAN_ERR_HWBUSY = 0x1500;        // adapter active on another net
+constexpr uint32_t CAN_ERR_ILLFRAME = 0x1600;      // frame to send is malformed
+constexpr uint32_t CAN_ERR_BUSIO = 0x1700;         // bus socket could not be opened
+constexpr uint32_t CAN_ERR_ILLNAME = 0x1800;       // name empty or with characters other than printable ASCII
 
 // Hardware parameters (CAN_GetHwParam).
 constexpr uint16_t CAN_PARAM_NAME = 3;             // char[32] adapter name / char[20] net name
@@ -39,6 +62,10 @@ constexpr uint16_t CAN_PARAM_PCI_CONTROLLER = 35;  // uint8
 constexpr uint16_t CAN_PARAM_USB_DEVNR = 50;       // uint8
 constexpr uint16_t CAN_PARAM_VERSION_MAJOR = 59;   // uint32
 constexpr uint16_t CAN_PARAM_VERSION_MINOR = 60;   // uint32
+
+// Message types of CanMsg besides CAN_MSGTYPE_STANDARD and CAN_MSGTYPE_STATUS.
+constexpr uint8_t CAN_MSGTYPE_RTR = 0x01;       // remote request
+constexpr uint8_t CAN_MSGTYPE_EXTENDED = 0x02;  // 29-bit identifier
 
 // Client parameters (CAN_SetClientParam).
 constexpr uint16_t CAN_PARAM_ONRCV_EVENT = 26;     // eventfd signalled on reception, -1 or 0 for none

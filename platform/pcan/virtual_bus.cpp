@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/pcan/state_files.h"
+
 namespace vbus {
 namespace {
 
@@ -26,21 +28,6 @@ constexpr int64_t kUnsettledDirectoryNs = 50'000'000;
 constexpr int kSocketBufferBytes = 4 << 20;
 
 std::atomic<unsigned> endpoint_counter{0};
-
-bool makeDirectories(const std::string& path, std::string* error)
-{
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        const std::string prefix = path.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (error)
-                *error = "cannot create directory " + prefix + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return true;
-}
 
 bool fillAddress(const std::string& path, sockaddr_un& address)
 {
@@ -120,7 +107,7 @@ std::unique_ptr<Endpoint> Endpoint::open(const std::string& bus, std::string* er
         return nullptr;
     }
     const std::string dir = busDirectory(bus);
-    if (!makeDirectories(dir, error))
+    if (!pcan::makeDirectories(dir, error))
         return nullptr;
 
     const std::string path = dir + "/" + std::to_string(::getpid()) + "-" +

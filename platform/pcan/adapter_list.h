@@ -1,0 +1,36 @@
+#pragma once
+// The list of virtual adapters, file "adapters" of the driver state.
+//
+// Text, one adapter per line:   FAMILY NUMBER BUS NAME
+//   FAMILY  pcan_usb or pcan_pci
+//   NUMBER  device number (USB) or controller number (PCI), 0..255, decimal
+//   BUS     the virtual bus the adapter is plugged into (vbus::isValidBusName)
+//   NAME    the rest of the line: 1..31 printable characters
+// Blank lines and lines starting with "#" are ignored. Family and number
+// identify an adapter: no two lines share them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pcan {
+
+constexpr size_t kMaxAdapterNameLength = 31;  // the name parameter holds 32 bytes
+
+struct VirtualAdapter {
+    std::string family;
+    uint8_t number = 0;
+    std::string bus;
+    std::string name;
+};
+
+// Parses the list text; on a bad line returns false and says which in error.
+bool parseAdapterList(const std::string& text, std::vector<VirtualAdapter>& adapters, std::string* error);
+std::string formatAdapterList(const std::vector<VirtualAdapter>& adapters);
+
+// The list as stored now. Returns a CAN_ERR_* code; detail tells more on failure.
+uint32_t loadAdapterList(std::vector<VirtualAdapter>& adapters, std::string* detail);
+// Adds an adapter, or removes the one of that family and number, under the state lock.
+uint32_t addVirtualAdapter(const VirtualAdapter& adapter, std::string* detail);
+uint32_t removeVirtualAdapter(const std::string& family, uint8_t number, std::string* detail);
+
+}  // namespace pcan

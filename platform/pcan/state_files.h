@@ -1,0 +1,40 @@
+#pragma once
+// Files of the driver state shared by all processes, in vbus::stateDirectory():
+//   adapters     the virtual adapter list (adapter_list.h)
+//   nets         the net registry (net_registry.h)
+//   lock         held with flock while one of them is changed
+//   connections/ one locked file per connected client (connections.h)
+//   bus/B/       the virtual buses (virtual_bus.h)
+// Files are replaced atomically (write a temporary file, then rename), so a
+// reader never needs the lock and never sees half a file.
+#include <cstdint>
+#include <string>
+
+namespace pcan {
+
+std::string adapterListPath();
+std::string netRegistryPath();
+std::string connectionDirectory();
+
+// Creates every missing directory of path (mode 0700).
+bool makeDirectories(const std::string& path, std::string* error);
+
+// Holds the state lock while it lives; ok() tells whether it was obtained.
+class StateLock {
+public:
+    explicit StateLock(std::string* error);
+    ~StateLock();
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Reads a whole file; a missing file reads as empty text.
+bool readStateFile(const std::string& path, std::string& text, std::string* error);
+// Replaces the file with text through a temporary file and rename.
+bool replaceStateFile(const std::string& path, const std::string& text, std::string* error);
+
+}  // namespace pcan

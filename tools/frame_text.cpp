@@ -1,0 +1,75 @@
+#include "tools/frame_text.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace tools {
+namespace {
+
+bool parseHex(const std::string& text, uint32_t& value)
+{
+    value = 0;
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
+    }
+    return !text.empty();
+}
+
+}  // namespace
+
+std::optional<vbus::Frame> parseFrameText(const std::string& text)
+{
+    const size_t hash = text.find('#');
+    if (hash == std::string::npos)
+        return std::nullopt;
+    const std::string id_text = text.substr(0, hash);
+    std::string data_text = text.substr(hash + 1);
+    vbus::Frame frame;
+    uint32_t id = 0;
+    if (!parseHex(id_text, id))
+        return std::nullopt;
+    if (id_text.size() == 3 && id <= 0x7FF)
+        frame.id = id;
+    else if (id_text.size() == 8 && id <= 0x1FFFFFFF)
+        frame.id = id | vbus::kExtendedFlag;
+    else
+        return std::nullopt;
+    if (data_text == "R") {
+        frame.id |= vbus::kRemoteFlag;
+        return frame;
+    }
+    std::erase(data_text, '.');
+    if (data_text.size() % 2 != 0 || data_text.size() > 16)
+        return std::nullopt;
+    for (size_t i = 0; i < data_text.size(); i += 2) {
+        uint32_t byte = 0;
+        if (!parseHex(data_text.substr(i, 2), byte))
+            return std::nullopt;
+        frame.data[frame.len++] = static_cast<uint8_t>(byte);
+    }
+    return frame;
+}
+
+std::string formatFrameLine(const vbus::Frame& frame)
+{
+    char text[64];
+    int length = 0;
+    if (frame.id & vbus::kErrorFlag)
+        length = std::snprintf(text, sizeof(text), "%08X [%u]", frame.id, frame.len);
+    else if (frame.id & vbus::kExtendedFlag)
+        length = std::snprintf(text, sizeof(text), "%08X [%u]", frame.id & 0x1FFFFFFF, frame.len);
+    else
+        length = std::snprintf(text, sizeof(text), "%03X [%u]", frame.id & 0x7FF, frame.len);
+    std::string line(text, static_cast<size_t>(length));
+    if ((frame.id & vbus::kRemoteFlag) && !(frame.id & vbus::kErrorFlag))
+        return line + " remote request";
+    for (uint8_t i = 0; i < frame.len && i < 8; ++i) {
+        std::snprintf(text, sizeof(text), " %02X", frame.data[i]);
+        line += text;
+    }
+    return line;
+}
+
+}  // namespace tools

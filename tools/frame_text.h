@@ -1,0 +1,20 @@
+#pragma once
+// Frames as text, as the net configuration tool reads and prints them.
+#include <optional>
+#include <string>
+
+#include "platform/pcan/virtual_bus.h"
+
+namespace tools {
+
+// "ID#DATA" as cansend takes it: ID is 3 hex digits (standard) or 8 hex digits
+// (extended, at most 1FFFFFFF); DATA is 0..8 bytes as hex pairs, optionally
+// separated by '.'; "ID#R" is a remote request. Nothing for anything else.
+std::optional<vbus::Frame> parseFrameText(const std::string& text);
+
+// "ID [LEN] B0 B1 ..." in hexadecimal: 3 digits for a standard identifier,
+// 8 for an extended one, and the raw 8 digits with the error flag for a
+// status event; a remote request prints "remote request" instead of data.
+std::string formatFrameLine(const vbus::Frame& frame);
+
+}  // namespace tools

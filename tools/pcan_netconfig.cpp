@@ -1,0 +1,154 @@
+// pcan-netconfig: sets up virtual adapters and nets of the CAN driver, and
+// puts frames on or reads them from virtual buses.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/pcan/adapter_list.h"
+#include "platform/pcan/adapters.h"
+#include "platform/pcan/net_registry.h"
+#include "platform/pcan/pcan.h"
+#include "platform/pcan/registry_text.h"
+#include "tools/netconfig_commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: pcan-netconfig COMMAND ...\n"
+    "  list                                 adapters and nets\n"
+    "  add-adapter usb|pci DEVNR NAME BUS   add a virtual adapter on virtual bus BUS\n"
+    "  remove-adapter usb|pci DEVNR         remove a virtual adapter\n"
+    "  add-net NAME usb|pci DEVNR [BITRATE] register a net (bit-timing code, default 0x001C)\n"
+    "  remove-net NAME                      remove a net\n"
+    "  send BUS ID#HEXDATA                  put a frame on a virtual bus, e.g. 101#8400000200000001\n"
+    "  dump BUS [SECONDS]                   print the frames of a virtual bus\n"
+    "  status BUS BYTE                      put a status event on a virtual bus\n"
+    "State directory: $DEDID_PCAN_DIR (default /tmp/dedid-pcan-<uid>).\n";
+
+int usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(stderr, "pcan-netconfig: %s\n", problem.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool parseFamily(const std::string& text, std::string& family)
+{
+    family = text == "usb" ? pcan::kFamilyUsb : text == "pci" ? pcan::kFamilyPci : "";
+    return !family.empty();
+}
+
+bool parseDeviceNumber(const std::string& text, uint8_t& number)
+{
+    unsigned long value = 0;
+    if (!pcan::parseNumber(text, 255, value))
+        return false;
+    number = static_cast<uint8_t>(value);
+    return true;
+}
+
+int addAdapter(const std::vector<std::string>& args)
+{
+    pcan::VirtualAdapter adapter;
+    if (!parseFamily(args[0], adapter.family))
+        return usage("adapter type must be usb or pci, not '" + args[0] + "'");
+    if (!parseDeviceNumber(args[1], adapter.number))
+        return usage("device number must be 0..255, not '" + args[1] + "'");
+    adapter.name = args[2];
+    adapter.bus = args[3];
+    std::string detail;
+    if (const uint32_t result = pcan::addVirtualAdapter(adapter, &detail))
+        return tools::reportFailure(result, detail);
+    return 0;
+}
+
+int removeAdapter(const std::vector<std::string>& args)
+{
+    std::string family, detail;
+    uint8_t number = 0;
+    if (!parseFamily(args[0], family) || !parseDeviceNumber(args[1], number))
+        return usage("expected usb|pci DEVNR");
+    if (const uint32_t result = pcan::removeVirtualAdapter(family, number, &detail))
+        return tools::reportFailure(result, detail);
+    return 0;
+}
+
+int addNet(const std::vector<std::string>& args)
+{
+    pcan::NetEntry net;
+    net.name = args[0];
+    uint8_t number = 0;
+    unsigned long bitrate = 0x001C;
+    if (!parseFamily(args[1], net.family) || !parseDeviceNumber(args[2], number))
+        return usage("expected NAME usb|pci DEVNR [BITRATE]");
+    if (args.size() == 4 && !pcan::parseNumber(args[3], 0xFFFF, bitrate))
+        return usage("bit-timing code must be 0..0xFFFF, not '" + args[3] + "'");
+    net.bitrate = static_cast<uint16_t>(bitrate);
+    std::string detail;
+    pcan::Adapter adapter;
+    if (const uint32_t result = pcan::findAdapterByNumber(net.family, number, adapter, &detail))
+        return tools::reportFailure(result, detail);
+    net.adapter = adapter.identity;
+    if (const uint32_t result = pcan::registerNet(net, &detail))
+        return tools::reportFailure(result, detail);
+    std::printf("net %u '%s' registered\n", net.number, net.name.c_str());
+    return 0;
+}
+
+int removeNet(const std::vector<std::string>& args)
+{
+    std::string detail;
+    if (const uint32_t result = pcan::removeNetNamed(args[0], &detail))
+        return tools::reportFailure(result, detail);
+    return 0;
+}
+
+int dump(const std::vector<std::string>& args)
+{
+    double seconds = -1;
+    if (args.size() == 2) {
+        char* end = nullptr;
+        seconds = std::strtod(args[1].c_str(), &end);
+        if (args[1].empty() || *end != '\0' || !(seconds >= 0 && seconds <= 1e6))
+            return usage("seconds must be a number from 0 to 1000000, not '" + args[1] + "'");
+    }
+    return tools::dumpBus(args[0], seconds);
+}
+
+struct Command {
+    const char* name;
+    size_t min_args;
+    size_t max_args;
+    int (*run)(const std::vector<std::string>&);
+};
+
+const Command kCommands[] = {
+    {"list", 0, 0, [](const std::vector<std::string>&) { return tools::listAdaptersAndNets(); }},
+    {"add-adapter", 4, 4, addAdapter},
+    {"remove-adapter", 2, 2, removeAdapter},
+    {"add-net", 3, 4, addNet},
+    {"remove-net", 1, 1, removeNet},
+    {"send", 2, 2, [](const std::vector<std::string>& a) { return tools::sendFrame(a[0], a[1]); }},
+    {"dump", 1, 2, dump},
+    {"status", 2, 2, [](const std::vector<std::string>& a) { return tools::sendStatusEvent(a[0], a[1]); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage("");
+    const std::string name = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (const Command& command : kCommands) {
+        if (name != command.name)
+            continue;
+        if (args.size() < command.min_args || args.size() > command.max_args)
+            return usage("wrong number of arguments for " + name);
+        return command.run(args);
+    }
+    return usage("unknown command '" + name + "'");
+}
