@@ -41,7 +41,7 @@ DEDID_SHARED_VARIABLES(DEDID_DECLARE_SHARED_ACCESSORS)
 
 // Receive queue of CanRxRecord items; written only by the receive thread,
 // read only by acquisition. Exists between CreateSharedVariables and
-// DiscardSharedVariables.
+// DiscardSharedVariables, which run while no other thread uses it.
 extern std::unique_ptr<ThreadSafeQueue> tsqHandle;
 
 constexpr size_t kReceiveQueueStartItems = 1024;

@@ -224,6 +224,8 @@ void ThreadSafeQueue::Flush()
 
 int ThreadSafeQueue::InstallItemsCallback(size_t threshold, std::function<void()> callback, Executor executor)
 {
+    if (!callback || !executor)
+        return 0;
     State& s = *state_;
     std::function<void()> due_run;
     int id = 0;

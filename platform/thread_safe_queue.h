@@ -48,6 +48,7 @@ public:
     // identifier. Whenever at least `threshold` items wait, one run of the
     // callback is handed to `executor`; no second run is handed over until
     // that one has run. The callback is expected to read the items.
+    // Returns 0 and installs nothing when callback or executor is empty.
     int InstallItemsCallback(size_t threshold, std::function<void()> callback, Executor executor);
     // Removes the callback if `id` is still installed; a run already handed to
     // the executor then does nothing.

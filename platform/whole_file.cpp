@@ -10,9 +10,14 @@
 
 namespace {
 
+std::string Failure(const char* action, const std::string& path, const char* reason)
+{
+    return std::string("Cannot ") + action + " \"" + path + "\": " + reason;
+}
+
 std::string Failure(const char* action, const std::string& path, int error)
 {
-    return std::string("Cannot ") + action + " \"" + path + "\": " + std::strerror(error);
+    return Failure(action, path, std::strerror(error));
 }
 
 // Closes the descriptor on every path out of a function.
@@ -67,16 +72,17 @@ std::string TemporaryPathFor(const std::string& path)
 WholeFileRead ReadWholeFile(const std::string& path)
 {
     WholeFileRead result;
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a named pipe in place of the file cannot hang the open.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         result.status = errno == ENOENT ? WholeFileRead::Status::missing : WholeFileRead::Status::failed;
         result.error = Failure("read", path, errno);
         return result;
     }
     struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         result.status = WholeFileRead::Status::failed;
-        result.error = Failure("read", path, EISDIR);
+        result.error = Failure("read", path, "not a regular file");
         return result;
     }
     char buffer[65536];

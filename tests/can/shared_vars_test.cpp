@@ -67,8 +67,10 @@ TEST(SharedVariables, ReceiveQueueHoldsRecordsAndDropsTheOldestWhenFull)
 
     CanRxRecord first;
     ASSERT_EQ(tsqHandle->Read(&first, 1, 0), 1u);
-    EXPECT_EQ(first.msg.id, 1u);
-    EXPECT_EQ(first.ts.millis, 1001u);
+    const uint32_t id = first.msg.id;  // packed fields: copied before comparing
+    const uint32_t millis = first.ts.millis;
+    EXPECT_EQ(id, 1u);
+    EXPECT_EQ(millis, 1001u);
     DiscardSharedVariables();
 }
 

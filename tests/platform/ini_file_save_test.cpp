@@ -87,11 +87,15 @@ TEST_F(IniFileOnDisk, MissingAndUnreadableFilesGiveAnEmptyObject)
     EXPECT_EQ(missing.status, IniFileResult::Status::missing);
     EXPECT_EQ(ini.ToText(), "");
 
-    ini.PutInt("S", "x", 1);
-    IniFileResult folder = ini.ReadFromFile(folder_.string());
-    EXPECT_EQ(folder.status, IniFileResult::Status::failed);
-    EXPECT_NE(folder.error.find(folder_.string()), std::string::npos) << folder.error;
-    EXPECT_EQ(ini.ToText(), "");
+    const std::string pipe = Path("pipe.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& unreadable : {folder_.string(), pipe}) {
+        ini.PutInt("S", "x", 1);
+        const IniFileResult result = ini.ReadFromFile(unreadable);
+        EXPECT_EQ(result.status, IniFileResult::Status::failed);
+        EXPECT_NE(result.error.find(unreadable), std::string::npos) << result.error;
+        EXPECT_EQ(ini.ToText(), "");
+    }
 }
 
 // Runs `save` as an unprivileged user when the test runs as the superuser,

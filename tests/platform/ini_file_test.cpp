@@ -156,14 +156,26 @@ TEST(IniFileLongValues, SplitAboveEightyCharactersAndJoinOnReading)
     }
 }
 
-TEST(IniFileLongValues, JoinsPiecesEvenWhenCutInsideAnEscape)
+// Numbered pieces join into one value only while they follow each other in sequence.
+TEST(IniFileLongValues, JoinsPiecesThatFollowEachOther)
 {
-    const IniFile ini = FromText(
-        "[S]\r\n"
-        "F Line0001 = \"ab\\\"\r\n"
-        "F Line0002 = \"\\cd\"\r\n"
-        "\r\n");
-    EXPECT_EQ(ini.GetString("S", "F"), "ab\\cd");
+    const struct {
+        const char* name;
+        std::string items;
+        const char* tag;
+        const char* value;
+    } cases[] = {
+        {"cut inside an escape", "F Line0001 = \"ab\\\"\r\nF Line0002 = \"\\cd\"\r\n", "F", "ab\\cd"},
+        {"piece missing", "F Line0001 = \"one\"\r\nF Line0003 = \"three\"\r\n", "F Line0003", "three"},
+        {"comment between", "F Line0001 = \"one\"\r\n;\r\nF Line0002 = \"two\"\r\n", "F", "one"},
+        {"without quotes", "N Line0001 = 12\r\nN Line0002 = 34\r\n", "n", "1234"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "[S]\r\n" + c.items + "\r\n";
+        const IniFile ini = FromText(text);
+        EXPECT_EQ(ini.GetString("S", c.tag), c.value) << c.name;
+        EXPECT_EQ(ini.ToText(), text) << c.name;
+    }
 }
 
 TEST(IniFileLongValues, ReplacingASplitValueRemovesEveryPiece)
@@ -179,17 +191,6 @@ TEST(IniFileLongValues, ReplacingASplitValueRemovesEveryPiece)
     EXPECT_EQ(ini.ToText(), "[S]\r\nF = \"short\"\r\nG = 1\r\n\r\n");
     ini.RemoveItem("S", "F");
     EXPECT_EQ(ini.ToText(), "[S]\r\nG = 1\r\n\r\n");
-}
-
-TEST(IniFileLongValues, PiecesOutOfSequenceStaySeparateItems)
-{
-    const IniFile ini = FromText(
-        "[S]\r\n"
-        "F Line0001 = \"one\"\r\n"
-        "F Line0003 = \"three\"\r\n"
-        "\r\n");
-    EXPECT_EQ(ini.GetString("S", "F"), "one");
-    EXPECT_EQ(ini.GetString("S", "F Line0003"), "three");
 }
 
 TEST(IniFileChanges, KeepPlaceAndCommentsOfItemsAndAddNewOnesAtTheEnd)

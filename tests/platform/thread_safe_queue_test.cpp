@@ -206,7 +206,10 @@ TEST_F(CallbackFixture, RemovedCallbackOrDiscardedQueueRunsNothing)
 TEST_F(CallbackFixture, InstallingWhileEnoughItemsWaitHandsOverARun)
 {
     Write(queue, Sequence(0, 5));
-    queue.InstallItemsCallback(5, [] {}, executor());
+    EXPECT_EQ(queue.InstallItemsCallback(5, [] {}, nullptr), 0);
+    EXPECT_EQ(queue.InstallItemsCallback(5, nullptr, executor()), 0);
+    EXPECT_TRUE(handed_over.empty());
+    EXPECT_NE(queue.InstallItemsCallback(5, [] {}, executor()), 0);
     EXPECT_EQ(handed_over.size(), 1u);
 }
 
