@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "flash/crc16.h"
-#include "flash/read_whole_file.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -150,10 +150,10 @@ int LoadSRecordText(std::string_view text, FlashImage& image, const SRecordLoadH
 }
 
 int LoadHexFile(const std::string& path, FlashImage& image, const SRecordLoadHooks& hooks) {
-  std::string text;
-  if (!ReadWholeFile(path, text)) {
+  const WholeFileRead file = ReadWholeFile(path);
+  if (file.status != WholeFileRead::Status::ok) {
     if (hooks.output) hooks.output("ERROR could not read file: " + path + "\n");
     return -1;
   }
-  return LoadSRecordText(text, image, hooks);
+  return LoadSRecordText(file.contents, image, hooks);
 }

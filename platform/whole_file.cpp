@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -85,9 +86,20 @@ WholeFileRead ReadWholeFile(const std::string& path)
         result.error = Failure("read", path, "not a regular file");
         return result;
     }
-    char buffer[65536];
+    // One read into a buffer of the file's size; the loop covers short reads
+    // and a file that changes size while it is read.
+    try {
+        result.contents.resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        result.status = WholeFileRead::Status::failed;
+        result.error = Failure("read", path, "too large for memory");
+        return result;
+    }
+    size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (filled == result.contents.size())
+            result.contents.resize(filled + 65536);
+        const ssize_t got = ::read(file.get(), result.contents.data() + filled, result.contents.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -96,9 +108,11 @@ WholeFileRead ReadWholeFile(const std::string& path)
             result.contents.clear();
             return result;
         }
-        if (got == 0)
+        if (got == 0) {
+            result.contents.resize(filled);
             return result;
-        result.contents.append(buffer, static_cast<size_t>(got));
+        }
+        filled += static_cast<size_t>(got);
     }
 }
 
