@@ -1,0 +1,100 @@
+#include "device/xml_access.h"
+
+#include "device/device_records.h"
+#include "device/text_values.h"
+#include "platform/debug_output.h"
+
+namespace {
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsText(pugi::xml_node node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// Next node after node in document order within the subtree of root.
+pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node root)
+{
+    if (node.first_child())
+        return node.first_child();
+    while (node != root) {
+        if (node.next_sibling())
+            return node.next_sibling();
+        node = node.parent();
+    }
+    return pugi::xml_node();
+}
+}  // namespace
+
+std::string xmlGetElementValue(pugi::xml_node element)
+{
+    // Collects one byte more than kept, so that a cut is detected; the walk
+    // stops there, however large the element is.
+    std::string text;
+    bool more = false;
+    for (pugi::xml_node node = NextInSubtree(element, element); node && !more;
+         node = NextInSubtree(node, element)) {
+        if (!IsText(node))
+            continue;
+        for (const char* c = node.value(); *c != '\0'; ++c) {
+            if (text.empty() && IsBlank(*c))
+                continue;
+            if (text.size() == kTextValueMax) {
+                if (!IsBlank(*c)) {
+                    more = true;
+                    break;
+                }
+                continue;
+            }
+            text += *c;
+        }
+    }
+    if (!more) {
+        while (!text.empty() && IsBlank(text.back()))
+            text.pop_back();
+    }
+    return CutText(text, kTextValueMax);
+}
+
+int xmlGetChildValueByTag(pugi::xml_node element, const char* tag, std::string& text)
+{
+    const pugi::xml_node child = element.child(tag);
+    if (!child)
+        return 1;
+    text = xmlGetElementValue(child);
+    return 0;
+}
+
+std::string xmlGetChildText(pugi::xml_node element, const char* tag)
+{
+    std::string text;
+    xmlGetChildValueByTag(element, tag, text);
+    return text;
+}
+
+std::string xmlGetReducedComment(pugi::xml_node element)
+{
+    std::string comment = xmlGetChildText(element, "comment");
+    xmlReduceWhiteSpaceInComment(comment);
+    return CutText(comment, kCommentMax);
+}
+
+std::string xmlGetAttributeValue(pugi::xml_node element, const char* name)
+{
+    return CutText(element.attribute(name).value(), kTextValueMax);
+}
+
+size_t xmlCountChildElements(pugi::xml_node element)
+{
+    size_t count = 0;
+    xmlForEachChildElement(element, [&count](pugi::xml_node) { ++count; });
+    return count;
+}
+
+void xmlReportUnknownTag(pugi::xml_node element)
+{
+    DebugPrintf("unknown Tag <%s>\n", CutText(element.name(), kTextValueMax).c_str());
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Access to the elements of a loaded description: element texts, children by
+// name and attributes, every text cut to kTextValueMax bytes.
+#include <pugixml.hpp>
+
+#include <string>
+
+// Text of an element: the text of all its descendants in document order, with
+// surrounding white space removed, cut to kTextValueMax bytes.
+std::string xmlGetElementValue(pugi::xml_node element);
+
+// Text of the first child element named tag. Returns 0 when found, non-zero
+// when there is none (text is left unchanged).
+int xmlGetChildValueByTag(pugi::xml_node element, const char* tag, std::string& text);
+
+// Text of the first child element named tag; empty when there is none.
+std::string xmlGetChildText(pugi::xml_node element, const char* tag);
+
+// The child comment of an element with its white space reduced, cut to
+// kCommentMax bytes; empty when there is none.
+std::string xmlGetReducedComment(pugi::xml_node element);
+
+// Value of an attribute, cut to kTextValueMax bytes; empty when absent.
+std::string xmlGetAttributeValue(pugi::xml_node element, const char* name);
+
+// Number of child elements.
+size_t xmlCountChildElements(pugi::xml_node element);
+
+// Prints "unknown Tag <name>" for an element that is not expected at its place.
+void xmlReportUnknownTag(pugi::xml_node element);
+
+// Calls visit(child) for each child element in document order.
+template <typename Visit>
+void xmlForEachChildElement(pugi::xml_node element, Visit visit)
+{
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            visit(child);
+}

@@ -1,0 +1,98 @@
+// The error texts of the error log and the labels of its category boxes.
+#include "device/text_values.h"
+#include "device/xml_access.h"
+#include "device/xml_sections.h"
+#include "platform/debug_output.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace {
+// Error numbers occupy the low byte of a code; level and category bits lie above.
+constexpr int32_t kMaxErrorNumber = 0xFF;
+
+struct AttributeBits {
+    std::string_view text;
+    int bits;
+};
+
+constexpr std::array<AttributeBits, 4> kLevelBits = {{
+    {"debug", 0x0000},
+    {"info", 0x4000},
+    {"warning", 0x8000},
+    {"error", 0xC000},
+}};
+
+// Category "n" is n from 0 to 5; its bit in a code is 0x100 << n.
+std::optional<int> CategoryIndex(const std::string& text)
+{
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kEventCategories)
+        return text[0] - '0';
+    return std::nullopt;
+}
+
+std::optional<int> LevelBits(const std::string& text)
+{
+    for (const AttributeBits& level : kLevelBits)
+        if (level.text == text)
+            return level.bits;
+    return std::nullopt;
+}
+
+void ProcessErrorDesc(pugi::xml_node description, DescriptionUi& ui)
+{
+    const pugi::xml_node idElement = description.child("errorid");
+    if (!idElement) {
+        DebugPrintf("Errorlist: Error ID is missing!\n");
+        return;
+    }
+    const std::string idText = xmlGetElementValue(idElement);
+    const int32_t number = xmlConvValueToNumber(idText);
+    if (number == NO_NUMBER)
+        return;
+    if (number < 0 || number > kMaxErrorNumber) {
+        DebugPrintf("Errorlist: Invalid Error ID (%s)\n", idText.c_str());
+        return;
+    }
+    const std::string levelText = xmlGetAttributeValue(idElement, "level");
+    const std::optional<int> level = LevelBits(levelText);
+    if (!level) {
+        DebugPrintf("Invalid Attribute (%s)\n", levelText.c_str());
+        return;
+    }
+    const std::string categoryText = xmlGetAttributeValue(idElement, "category");
+    const std::optional<int> category = CategoryIndex(categoryText);
+    if (!category) {
+        DebugPrintf("Invalid Attribute (%s)\n", categoryText.c_str());
+        return;
+    }
+    const int code = number | *level | (0x100 << *category);
+    ui.errMsg.push_back({xmlGetChildText(description, "errorstring"), code});
+}
+
+void ProcessCatDesc(pugi::xml_node description, DescriptionUi& ui)
+{
+    const std::string categoryText = xmlGetAttributeValue(description, "category");
+    const std::optional<int> category = CategoryIndex(categoryText);
+    if (!category) {
+        DebugPrintf("Invalid Attribute (%s)\n", categoryText.c_str());
+        return;
+    }
+    ui.evCatLabels[*category] = xmlGetElementValue(description);
+}
+}  // namespace
+
+void xmlProcessErrorlist(pugi::xml_node list, DescriptionUi& ui)
+{
+    ui.errMsg.clear();
+    xmlForEachChildElement(list, [&ui](pugi::xml_node element) {
+        const std::string_view name = element.name();
+        if (name == "errordesc")
+            ProcessErrorDesc(element, ui);
+        else if (name == "catdesc")
+            ProcessCatDesc(element, ui);
+        else
+            xmlReportUnknownTag(element);
+    });
+}

@@ -1,0 +1,175 @@
+// The header of a description: device name and information text, the
+// components that switch panel controls on, and the CAN settings.
+#include "device/device_model.h"
+#include "device/text_values.h"
+#include "device/xml_access.h"
+#include "device/xml_sections.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace {
+constexpr int kMaxCanId = 0x7FF;
+
+struct ComponentControls {
+    std::string_view tag;
+    std::vector<std::string_view> shown;
+    std::vector<std::string_view> shownWithRead;
+    std::vector<std::string_view> shownWithWrite;
+};
+
+// The MAIN_PARAM controls a visible component shows, depending on its access.
+const std::vector<ComponentControls>& ControlsOfComponents()
+{
+    static const std::vector<ComponentControls> table = {
+        {"SW-VER", {}, {"PARAM_SW", "GET_PARAM_SW"}, {}},
+        {"PROD_DATE", {"PROD_DAT_D", "PROD_DAT_M", "PROD_DAT_Y"}, {"PROD_DAT_GET"}, {"PROD_DAT_SET"}},
+        {"SER_NUM", {"SR_NUM"}, {"SR_NUM_GET"}, {"SR_NUM_SET"}},
+        {"IDENT", {}, {"GET_IDENT"}, {}},
+        {"EV_LOG",
+         {"EV_CAT0", "EV_CAT1", "EV_CAT2", "EV_CAT3", "EV_CAT4", "EV_CAT5", "EV_LEVEL"},
+         {"GET_ERROR", "GET_EV_CONFIG"},
+         {"SET_EV_CONFIG"}},
+        {"RESET", {"RESET"}, {}, {}},
+        {"UPDATE_RESET", {"UPDATE_RESET"}, {}, {}},
+        {"UPDATE_FW", {"UPDATE_FW"}, {}, {}},
+    };
+    return table;
+}
+
+int ComponentAccess(const std::string& text)
+{
+    if (text == "write-only")
+        return kAccessWrite;
+    if (text == "read-write")
+        return kAccessRead | kAccessWrite;
+    return kAccessRead;
+}
+
+void ShowControls(const std::vector<std::string_view>& controls, DescriptionUi& ui)
+{
+    for (std::string_view control : controls)
+        ui.visibleControls.emplace(control);
+}
+
+void ProcessComponent(pugi::xml_node component, DescriptionUi& ui)
+{
+    const std::string tag = xmlGetElementValue(component);
+    const bool visible = xmlGetAttributeValue(component, "visible") == "true";
+    const int access = ComponentAccess(xmlGetAttributeValue(component, "access"));
+
+    // The terminal tab is the one shown unless a component hides it.
+    if (tag == "Terminal_Window") {
+        ui.tabs.terminal = visible;
+        return;
+    }
+    if (!visible)
+        return;
+    if (tag == "DBG_Window")
+        ui.tabs.debugPanel = true;
+    else if (tag == "Flash_Window")
+        ui.tabs.flashPanel = true;
+    else if (tag == "HEARTBEAT")
+        iHeartBeat = 1;
+    else if (tag == "EV_LOG_RealTime")
+        iEvLogRealtime = 1;
+
+    for (const ComponentControls& entry : ControlsOfComponents()) {
+        if (entry.tag != tag)
+            continue;
+        ShowControls(entry.shown, ui);
+        if (access & kAccessRead)
+            ShowControls(entry.shownWithRead, ui);
+        if (access & kAccessWrite)
+            ShowControls(entry.shownWithWrite, ui);
+    }
+}
+
+void ProcessComponentList(pugi::xml_node list, DescriptionUi& ui)
+{
+    xmlForEachChildElement(list, [&ui](pugi::xml_node child) {
+        if (std::string_view(child.name()) == "component")
+            ProcessComponent(child, ui);
+        else
+            xmlReportUnknownTag(child);
+    });
+}
+
+// An identifier of the parameter protocol: a standard identifier other than 0.
+std::optional<uint32_t> ProtocolCanId(pugi::xml_node element)
+{
+    const int32_t id = xmlConvValueToNumber(xmlGetElementValue(element));
+    if (id > 0 && id <= kMaxCanId)
+        return static_cast<uint32_t>(id);
+    return std::nullopt;
+}
+
+std::optional<uint16_t> BaudrateCode(const std::string& text)
+{
+    struct Rate {
+        std::string_view text;
+        uint16_t code;
+    };
+    static constexpr std::array<Rate, 4> rates = {{
+        {"125KBit", 0x031C},
+        {"250KBit", 0x011C},
+        {"500KBit", 0x001C},
+        {"1MBit", 0x0014},
+    }};
+    for (const Rate& rate : rates)
+        if (rate.text == text)
+            return rate.code;
+    return std::nullopt;
+}
+
+void ProcessCanConfig(pugi::xml_node config, DescriptionUi& ui)
+{
+    xmlForEachChildElement(config, [&ui](pugi::xml_node child) {
+        const std::string_view name = child.name();
+        if (name == "rxid") {
+            if (const auto id = ProtocolCanId(child))
+                ui.canConfig.rxId = id;
+        } else if (name == "txid") {
+            if (const auto id = ProtocolCanId(child))
+                ui.canConfig.txId = id;
+        } else if (name == "baudrate") {
+            if (const auto code = BaudrateCode(xmlGetAttributeValue(child, "baudrate")))
+                ui.canConfig.baudrate = code;
+        } else {
+            xmlReportUnknownTag(child);
+        }
+    });
+}
+
+void AppendInfoLine(const char* label, const std::string& value)
+{
+    sInfoString = CutText(sInfoString + "\n" + label + ": " + value, kInfoStringMax);
+}
+}  // namespace
+
+void xmlProcessHeader(pugi::xml_node header, DescriptionUi& ui)
+{
+    xmlForEachChildElement(header, [&ui](pugi::xml_node child) {
+        const std::string_view name = child.name();
+        if (name == "device") {
+            sXmlTitle = CutText(xmlGetElementValue(child), kXmlTitleMax);
+        } else if (name == "version") {
+            AppendInfoLine("Version", xmlGetElementValue(child));
+        } else if (name == "date") {
+            AppendInfoLine("Date", xmlGetElementValue(child));
+        } else if (name == "comment") {
+            std::string comment = xmlGetElementValue(child);
+            xmlReduceWhiteSpaceInComment(comment);
+            AppendInfoLine("Comment", comment);
+        } else if (name == "password") {
+            // The login asks the user; the description's password is not used.
+        } else if (name == "componentlist") {
+            ProcessComponentList(child, ui);
+        } else if (name == "canconfig") {
+            ProcessCanConfig(child, ui);
+        } else {
+            xmlReportUnknownTag(child);
+        }
+    });
+}

@@ -1,0 +1,59 @@
+#include "loader_fixture.h"
+
+#include "device/device_model.h"
+#include "device/xml_loader.h"
+#include "platform/debug_output.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+void LoaderTest::SetUp()
+{
+    DeviceModelReset();
+    SetDebugOutputSink([this](const std::string& text) { debugOutput += text; });
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    tempDir = std::filesystem::temp_directory_path() /
+              ("dedid_device_" + std::to_string(getpid()) + "_" + info->name());
+    std::filesystem::create_directories(tempDir);
+}
+
+void LoaderTest::TearDown()
+{
+    SetDebugOutputSink({});
+    std::filesystem::remove_all(tempDir);
+    DeviceModelReset();
+}
+
+std::filesystem::path LoaderTest::TempPath(const std::string& name) const
+{
+    return tempDir / name;
+}
+
+std::string LoaderTest::WriteTempFile(const std::string& name, const std::string& text) const
+{
+    const std::string path = TempPath(name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+int LoaderTest::LoadText(const std::string& text)
+{
+    return LoadFile(WriteTempFile("description.xml", text));
+}
+
+int LoaderTest::LoadBody(const std::string& body)
+{
+    return LoadText("<cviconfig>" + body + "</cviconfig>");
+}
+
+int LoaderTest::LoadFile(const std::string& path)
+{
+    return xmlLoadFile(path, ui);
+}
+
+std::string SourceDir()
+{
+    const char* dir = std::getenv("DEDID_TEST_SOURCE_DIR");
+    return dir ? dir : ".";
+}
