@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "device/text_values.h"
 #include "sim/numbers.h"
 
 namespace sim {
@@ -18,6 +19,15 @@ std::string_view trimmed(std::string_view text)
         return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
+}
+
+// A number of the description, read as the tool reads it, within 0..max.
+std::optional<uint32_t> describedNumber(std::string_view text, uint32_t max)
+{
+    const int32_t value = xmlConvValueToNumber(text);
+    if (value == NO_NUMBER || (max <= INT32_MAX && (value < 0 || static_cast<uint32_t>(value) > max)))
+        return std::nullopt;
+    return static_cast<uint32_t>(value);
 }
 
 std::string_view childText(const pugi::xml_node& node, const char* name)
@@ -100,7 +110,7 @@ private:
     {
         const std::string name(childText(node, "name"));
         DescribedParam param;
-        const auto number = parseUnsigned(childText(node, "nr"), 65534);
+        const auto number = describedNumber(childText(node, "nr"), 65534);
         if (!number) {
             warn(node, "parameter '" + name + "' skipped: nr is not a number from 0 to 65534");
             return std::nullopt;
@@ -141,7 +151,7 @@ private:
     {
         TableRef ref;
         ref.is_parameter = !text.empty() && text[0] == '@';
-        const auto value = ref.is_parameter ? parseUnsigned(text.substr(1), 65534) : parseUnsigned(text);
+        const auto value = ref.is_parameter ? describedNumber(text.substr(1), 65534) : describedNumber(text, UINT32_MAX);
         if (!value)
             return std::nullopt;
         ref.value = *value;
@@ -183,8 +193,8 @@ private:
     {
         CanMessageSpec message;
         message.name = childText(node, "name");
-        const auto id = parseUnsigned(childText(node, "canid"), 0x7FF);
-        const auto dlc = parseUnsigned(childText(node, "dlc"), 8);
+        const auto id = describedNumber(childText(node, "canid"), 0x7FF);
+        const auto dlc = describedNumber(childText(node, "dlc"), 8);
         if (!id || !dlc) {
             warn(node, "CAN message '" + message.name + "' skipped: canid must be 0..0x7FF and dlc 0..8");
             return;
@@ -199,8 +209,8 @@ private:
                            "' unknown, little-endian used");
         for (const pugi::xml_node& signal : node.children("signal")) {
             SignalSpec spec;
-            spec.start_bit = parseUnsigned(childText(signal, "startbit"), 64).value_or(0);
-            spec.bit_count = parseUnsigned(childText(signal, "nbits"), 64).value_or(0);
+            spec.start_bit = describedNumber(childText(signal, "startbit"), 64).value_or(0);
+            spec.bit_count = describedNumber(childText(signal, "nbits"), 64).value_or(0);
             spec.is_float = std::string_view(signal.child("sigtype").attribute("type").value()) == "MDF_VALUE_FLOAT";
             message.signals.push_back(spec);
         }

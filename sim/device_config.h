@@ -43,13 +43,13 @@ struct ParamSpec {
     uint8_t access = kAccessRead | kAccessWrite;
     bool is_signed = false;     // ranges compare the value as a signed number
     bool is_protected = false;  // readable and writable only after a login
-    std::optional<ValueRange> range;
+    std::optional<ValueRange> range{};
 };
 
 struct ErrorEntry {
     uint16_t code = 0;
     uint16_t data = 0;
-    std::optional<uint32_t> stamp;  // a default stamp is made up when missing
+    std::optional<uint32_t> stamp{};  // a default stamp is made up when missing
 };
 
 // A table's address or size: a number, or the number of the parameter that holds it.
@@ -98,9 +98,9 @@ struct Faults {
     bool silent = false;           // never answer a request
     uint32_t delay_ms = 0;         // answer this late
     uint32_t every = 1;            // answer only every n-th request
-    std::optional<uint8_t> length; // answer frames with this length instead of 8
+    std::optional<uint8_t> length{}; // answer frames with this length instead of 8
     bool other_param = false;      // answer for the next parameter number
-    std::optional<uint16_t> only_param;  // limit the faults to requests for this parameter
+    std::optional<uint16_t> only_param{};  // limit the faults to requests for this parameter
 };
 
 struct FlashNak {
@@ -115,13 +115,13 @@ struct DeviceConfig {
     std::string password = "dedid";
     std::string ident = "ecu-sim simulated ECU";
     std::vector<ErrorEntry> error_log;
-    uint16_t error_log_size = 16;
+    std::optional<uint16_t> error_log_size{};  // else parameter 17 if given, else 16
     bool realtime_stamps = false;
     std::vector<TableSpec> tables;
     std::vector<MemoryBlock> memory;
     std::vector<ScheduledEvent> events;
     Faults faults;
-    std::optional<FlashNak> flash_nak;
+    std::optional<FlashNak> flash_nak{};
 };
 
 // Limits of the error-log ring: one table read carries at most 65535 bytes.

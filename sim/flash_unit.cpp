@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/checksums.h"
+#include "flash/crc16.h"
 
 namespace sim {
 namespace {
@@ -139,7 +139,7 @@ std::optional<Payload> FlashUnit::finishBlock(Buffer& buffer, uint8_t buffer_bit
 uint16_t FlashUnit::crc()
 {
     if (!crc_)
-        crc_ = flashCrc16(flash_.data(), flash_.size());
+        crc_ = crc16_CalculateCrc(flash_.data(), flash_.size());
     return *crc_;
 }
 

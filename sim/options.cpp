@@ -515,16 +515,18 @@ Parameters (NR, ID, VALUE: decimal or 0x hexadecimal; options may repeat):
   --prod-date D.M.YYYY    production date, parameter 4 (default 15.6.2023)
   --ident TEXT            identification text (default "ecu-sim simulated ECU")
 
-Error log (ring at parameter 16, size 17, next index 18 with bit 15 set once
-old entries were overwritten):
+Error log (ring at the address of parameter 16, size in 17, next index in 18
+with bit 15 set once old entries were overwritten; 16 and the address 3 of
+the identification text may come from the description):
   --error CODE[:DATA[:STAMP]]  add an entry, oldest first; default stamps are
                           one every 10 s (200 ms ticks) or, with real-time
                           stamps, one a minute from 2024-01-01 00:00:00
-  --error-log-size N      ring size, 1..8191 (default 16)
+  --error-log-size N      ring size, 1..8191 (default: parameter 17 of the
+                          description, else 16)
   --realtime-stamps       seconds since 1970 instead of 200 ms ticks (also
                           chosen by a visible EV_LOG_RealTime component)
 
-Memory and traffic:
+Memory and traffic (element i of a described table holds the value i):
   --memory ADDR=HEXBYTES  bytes that table reads can see at ADDR
   --traffic RATE|max      send the description's CAN messages, RATE frames/s
                           in total or as fast as the bus takes (default off)

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "sim/checksums.h"
+#include "param/crc32.h"
 
 namespace sim {
 namespace {
@@ -136,31 +136,64 @@ void SimDevice::installFixedParameters()
     };
     fixed(kParamLogin, 0, kAccessWrite);
     fixed(kParamLoginComplement, 0, kAccessWrite);
-    fixed(kParamIdentAddress, kIdentAddress, kAccessRead);
     fixed(kParamDebugLamps, 0, kAccessRead);
     fixed(kParamFlashMode, 0, kAccessRead | kAccessWrite);
     fixed(kParamResetCommand, 0, kAccessWrite);
 }
 
+std::optional<uint32_t> SimDevice::configuredValue(uint16_t number) const
+{
+    const auto it = params_.find(number);
+    if (it == params_.end())
+        return std::nullopt;
+    return it->second.value;
+}
+
+// Makes a parameter read-only with a value the device derives itself.
+void SimDevice::setDerived(uint16_t number, uint32_t value)
+{
+    ParamSpec& param = params_[number];
+    param = ParamSpec{value, kAccessRead, false, param.is_protected, std::nullopt};
+}
+
 void SimDevice::placeMemory()
 {
-    // Identification text with its 16-bit length right behind it: the tool
-    // reads the length at the address of parameter 3, then the text before it.
-    const std::string& ident = config_.ident;
-    std::vector<uint8_t> bytes(ident.begin(), ident.end());
-    bytes.push_back(static_cast<uint8_t>(ident.size() >> 8));
-    bytes.push_back(static_cast<uint8_t>(ident.size()));
-    memory_.place(static_cast<uint32_t>(kIdentAddress - ident.size()), std::move(bytes));
-
+    placeIdent();
     placeErrorLog();
     for (MemoryBlock& block : config_.memory)
         memory_.place(block.address, std::move(block.bytes));
     placeTables();
 }
 
+void SimDevice::placeIdent()
+{
+    // The text ends right before its 16-bit length; the tool reads the length
+    // at the address of parameter 3, then the text before it. The text sits
+    // at the end of a zero-filled buffer of at least 256 bytes.
+    const std::string& ident = config_.ident;
+    uint32_t address = configuredValue(kParamIdentAddress).value_or(kIdentAddress);
+    const uint32_t buffer = std::max<uint32_t>(static_cast<uint32_t>(ident.size()), 256);
+    if (address < ident.size() || address > UINT32_MAX - 2)
+        address = kIdentAddress;
+    const uint32_t start = address - std::min(address, buffer);
+    std::vector<uint8_t> bytes(address - start - ident.size(), 0);
+    bytes.insert(bytes.end(), ident.begin(), ident.end());
+    bytes.push_back(static_cast<uint8_t>(ident.size() >> 8));
+    bytes.push_back(static_cast<uint8_t>(ident.size()));
+    memory_.place(start, std::move(bytes));
+    setDerived(kParamIdentAddress, address);
+}
+
 void SimDevice::placeErrorLog()
 {
-    const uint32_t size = std::max<uint32_t>(config_.error_log_size, 1);
+    const auto described_size = configuredValue(kParamErrorLogSize);
+    uint32_t size = 16;
+    if (config_.error_log_size)
+        size = *config_.error_log_size;
+    else if (described_size && *described_size >= 1 && *described_size <= kMaxErrorLogSize)
+        size = *described_size;
+    const uint32_t address = configuredValue(kParamErrorLogAddress).value_or(kErrorLogAddress);
+
     std::vector<uint8_t> ring(size_t{size} * 8, 0);
     const auto& entries = config_.error_log;
     for (size_t j = 0; j < entries.size(); ++j) {
@@ -180,14 +213,10 @@ void SimDevice::placeErrorLog()
     if (entries.size() > size)
         index |= 0x8000;
 
-    const auto fixed = [this](uint16_t number, uint32_t value) {
-        ParamSpec& param = params_[number];
-        param = ParamSpec{value, kAccessRead, false, param.is_protected, std::nullopt};
-    };
-    fixed(kParamErrorLogAddress, kErrorLogAddress);
-    fixed(kParamErrorLogSize, size);
-    fixed(kParamErrorLogIndex, index);
-    memory_.place(kErrorLogAddress, std::move(ring));
+    setDerived(kParamErrorLogAddress, address);
+    setDerived(kParamErrorLogSize, size);
+    setDerived(kParamErrorLogIndex, index);
+    memory_.place(address, std::move(ring));
 }
 
 void SimDevice::placeTables()
@@ -310,7 +339,8 @@ void SimDevice::writeParameter(uint16_t number, uint32_t value, std::vector<Payl
     }
     const Status status = applyWrite(number, it->second, value);
     // Bytes 4..7 carry the stored value; the tool takes it from a status 17.
-    answers.push_back(statusPayload(status, status == Status::OutOfRange ? 0 : value));
+    const bool stored = status == Status::Ok || status == Status::Changed;
+    answers.push_back(statusPayload(status, stored ? value : 0));
 }
 
 Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
@@ -355,7 +385,7 @@ Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
         break;
     case kParamLoginComplement: {
         param.value = value;
-        const uint32_t crc = passwordCrc32(config_.password);
+        const uint32_t crc = BuildCrc32FromString(config_.password.c_str());
         logged_in_ = value != 0 && parameter(kParamLogin) == crc && value == ~crc;
         return logged_in_ || value == 0 ? Status::Ok : Status::NoAccess;
     }
@@ -471,13 +501,18 @@ void SimDevice::poll(uint64_t now_ms, std::vector<vbus::Frame>& out)
         out.push_back(delayed_.front().frame);
         delayed_.pop_front();
     }
-    for (size_t i = 0; i < config_.events.size(); ++i) {
-        uint64_t& due = event_due_ms_[i];
-        if (due > now_ms)
-            continue;
+    // Events that fell due together go out in the order of their times.
+    std::vector<size_t> due_now;
+    for (size_t i = 0; i < config_.events.size(); ++i)
+        if (event_due_ms_[i] <= now_ms)
+            due_now.push_back(i);
+    std::stable_sort(due_now.begin(), due_now.end(),
+                     [this](size_t a, size_t b) { return event_due_ms_[a] < event_due_ms_[b]; });
+    for (const size_t i : due_now) {
         const ScheduledEvent& event = config_.events[i];
         sendEvent(event, out);
         // A periodic event that fell behind is not sent in a burst to catch up.
+        uint64_t& due = event_due_ms_[i];
         due = event.period_ms ? std::max(due + event.period_ms, now_ms) : kNever;
     }
 }

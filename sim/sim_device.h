@@ -16,7 +16,8 @@
 
 namespace sim {
 
-// Where the device keeps its identification text and its error log.
+// Where the device keeps its identification text and its error log unless
+// parameters 3 and 16 are given.
 constexpr uint32_t kIdentAddress = 0x00010000;
 constexpr uint32_t kErrorLogAddress = 0x00011000;
 
@@ -59,7 +60,10 @@ private:
     };
 
     void installFixedParameters();
+    std::optional<uint32_t> configuredValue(uint16_t number) const;
+    void setDerived(uint16_t number, uint32_t value);
     void placeMemory();
+    void placeIdent();
     void placeErrorLog();
     void placeTables();
 
