@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string_view>
 
 #include "platform/pcan/virtual_bus.h"
@@ -459,11 +460,15 @@ DeviceConfig makeDeviceConfig(const Options& options, const Description& descrip
 {
     DeviceConfig config = options.device;
     config.params.clear();
-    // A parameter may stand in several lists; its first entry counts.
-    for (const DescribedParam& described : description.params)
-        config.params.try_emplace(described.number,
-                                  ParamSpec{described.value.value_or(0), described.access, described.is_signed,
-                                            false, std::nullopt});
+    // A parameter may stand in several lists: its first entry gives access
+    // and type, the first entry with a valueHex its value.
+    std::set<uint16_t> valued;
+    for (const DescribedParam& described : description.params) {
+        const auto [it, added] = config.params.try_emplace(
+            described.number, ParamSpec{0, described.access, described.is_signed, false, std::nullopt});
+        if (described.value && valued.insert(described.number).second)
+            it->second.value = *described.value;
+    }
     config.tables = description.tables;
     config.realtime_stamps = config.realtime_stamps || description.realtime_stamps;
 
