@@ -3,9 +3,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "device/ring_values.h"
 #include "device/text_values.h"
 #include "sim/numbers.h"
 
@@ -173,13 +174,13 @@ private:
             return;
         const std::string_view text = type.attribute("type").value();
         if (text == "CHAR")
-            table.element_code = 1;
+            table.element_code = kTableElementChar;
         else if (text == "SHORT")
-            table.element_code = 2;
+            table.element_code = kTableElementShort;
         else if (text == "LONG")
-            table.element_code = 4;
+            table.element_code = kTableElementLong;
         else if (text == "FLOAT")
-            table.element_code = 20;
+            table.element_code = kTableElementFloat;
         else {
             warn(node, "table '" + table.name + "' skipped: invalid type '" + std::string(text) + "'");
             return;
@@ -228,9 +229,19 @@ private:
 bool loadDescription(const std::string& path, Description& out, std::string& error,
                      std::vector<std::string>& warnings)
 {
+    // Only a regular file: a directory cannot be read, and a pipe could block for ever.
+    std::error_code status_error;
+    if (!std::filesystem::is_regular_file(path, status_error)) {
+        error = "cannot read the device description " + path + ": " +
+                (std::filesystem::exists(path, status_error) ? "not a regular file" : "no such file");
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
-    std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (!file && !file.eof()) {
+    std::string contents;
+    char buffer[65536];
+    while (file.read(buffer, sizeof(buffer)) || file.gcount() > 0)
+        contents.append(buffer, static_cast<size_t>(file.gcount()));
+    if (file.bad() || !file.eof()) {
         error = "cannot read the device description " + path;
         return false;
     }

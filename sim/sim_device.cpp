@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "device/ring_values.h"
 #include "param/crc32.h"
 
 namespace sim {
@@ -78,7 +79,7 @@ std::vector<uint8_t> tablePattern(uint8_t element_code, uint32_t count)
     const uint32_t width = element_code & 0xF;
     std::vector<uint8_t> bytes(size_t{count} * width);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t value = element_code == 20 ? std::bit_cast<uint32_t>(static_cast<float>(i)) : i;
+        const uint32_t value = element_code == kTableElementFloat ? std::bit_cast<uint32_t>(static_cast<float>(i)) : i;
         putBigEndian(&bytes[size_t{i} * width], value, static_cast<int>(width));
     }
     return bytes;

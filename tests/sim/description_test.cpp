@@ -1,6 +1,7 @@
 #include "sim/description.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -107,8 +108,14 @@ TEST_F(SimDescription, FailsOnFilesThatAreNoXmlDocument)
         EXPECT_FALSE(load(text)) << text;
         EXPECT_NE(std::string::npos, error_.find(path_)) << error_;
     }
-    EXPECT_FALSE(sim::loadDescription("/nonexistent/device.xml", description_, error_, warnings_));
-    EXPECT_NE(std::string::npos, error_.find("cannot read")) << error_;
+    // Paths that are no readable file: a clear message, never a crash or a wait.
+    const std::string fifo = path_ + ".fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {std::string("/nonexistent/device.xml"), std::string("/tmp"), fifo}) {
+        EXPECT_FALSE(sim::loadDescription(path, description_, error_, warnings_)) << path;
+        EXPECT_NE(std::string::npos, error_.find("cannot read the device description " + path)) << error_;
+    }
+    std::remove(fifo.c_str());
 }
 
 }  // namespace
