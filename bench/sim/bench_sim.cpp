@@ -1,0 +1,157 @@
+// Throughput of ecu-sim on the virtual bus: parameter reads answered per
+// second for a client that sends the next request as soon as the answer is
+// in, and the sustained frame rate of the traffic generator at a listener.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/pcan/virtual_bus.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMeasureSeconds = 2.0;
+// 1 Mbit/s carries about 9,000 frames/s of 8 bytes.
+constexpr double kBusLimitFramesPerSecond = 9000.0;
+
+pid_t startSim(const std::vector<std::string>& options)
+{
+    std::vector<std::string> args = {ECU_SIM_PATH, "--bus", "bench"};
+    args.insert(args.end(), options.begin(), options.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    return pid;
+}
+
+void stopSim(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Waits for the greeting so that the simulator is on the bus.
+bool waitForGreeting(vbus::Endpoint& client)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    std::vector<vbus::Frame> frames;
+    while (Clock::now() < deadline) {
+        frames.clear();
+        client.receive(frames, 100);
+        for (const vbus::Frame& frame : frames)
+            if (frame.id == 0x101 && frame.data[0] == 0x89)
+                return true;
+    }
+    return false;
+}
+
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void measureReads(vbus::Endpoint& client)
+{
+    const pid_t pid = startSim({"--no-description"});
+    if (!waitForGreeting(client)) {
+        std::printf("reads: ecu-sim did not greet\n");
+        stopSim(pid);
+        return;
+    }
+    vbus::Frame request;
+    request.id = 0x100;
+    request.len = 8;
+    request.data[0] = 4;  // read parameter 5
+    request.data[3] = 5;
+    std::vector<vbus::Frame> frames;
+    uint64_t answered = 0;
+    const auto start = Clock::now();
+    while (seconds(start) < kMeasureSeconds) {
+        client.send(request);
+        bool done = false;
+        while (!done) {
+            frames.clear();
+            if (client.receive(frames, 1000) == 0) {
+                std::printf("reads: no answer within a second\n");
+                stopSim(pid);
+                return;
+            }
+            for (const vbus::Frame& frame : frames)
+                done = done || (frame.id == 0x101 && frame.data[0] == 0x84);
+        }
+        ++answered;
+    }
+    const double rate = answered / seconds(start);
+    std::printf("parameter reads answered: %.0f per second (%llu in %.1f s; goal 20000)\n", rate,
+                static_cast<unsigned long long>(answered), kMeasureSeconds);
+    stopSim(pid);
+}
+
+void measureTraffic(vbus::Endpoint& listener, const std::string& description, const std::string& rate)
+{
+    const pid_t pid = startSim({"--description", description, "--traffic", rate});
+    if (!waitForGreeting(listener)) {
+        std::printf("traffic: ecu-sim did not greet\n");
+        stopSim(pid);
+        return;
+    }
+    std::vector<vbus::Frame> frames;
+    frames.reserve(1 << 16);
+    uint64_t received = 0;
+    const auto start = Clock::now();
+    while (seconds(start) < kMeasureSeconds) {
+        frames.clear();
+        received += listener.receive(frames, 100);
+    }
+    const double per_second = received / seconds(start);
+    std::printf("traffic at --traffic %s: %.0f frames/s received (%.1f x the 1 Mbit/s bus limit)\n", rate.c_str(),
+                per_second, per_second / kBusLimitFramesPerSecond);
+    stopSim(pid);
+    // Drain what is still queued so that the next measurement starts clean.
+    while (listener.receive(frames, 50) > 0)
+        frames.clear();
+}
+
+}  // namespace
+
+int main()
+{
+    char pattern[] = "/tmp/bench-sim-XXXXXX";
+    const std::string dir = ::mkdtemp(pattern);
+    ::setenv("DEDID_PCAN_DIR", dir.c_str(), 1);
+    const std::string description = dir + "/traffic.xml";
+    std::ofstream(description) << R"(<device><canmsglist>
+  <canmsg><name>a</name><canid>0x180</canid><dlc>8</dlc><byteorder byteorder="LITTLE_ENDIAN"/>
+    <signal><name>s</name><startbit>0</startbit><nbits>16</nbits></signal></canmsg>
+  <canmsg><name>b</name><canid>0x281</canid><dlc>4</dlc><byteorder byteorder="BIG_ENDIAN"/>
+    <signal><name>t</name><startbit>0</startbit><nbits>32</nbits></signal></canmsg>
+</canmsglist></device>)";
+
+    std::string error;
+    auto client = vbus::Endpoint::open("bench", &error);
+    if (!client) {
+        std::fprintf(stderr, "bench_sim: %s\n", error.c_str());
+        return 1;
+    }
+    measureReads(*client);
+    measureTraffic(*client, description, "450000");
+    measureTraffic(*client, description, "max");
+    client.reset();
+    std::filesystem::remove_all(dir);
+    return 0;
+}

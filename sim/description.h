@@ -1,0 +1,33 @@
+#pragma once
+// Reads what the simulated device needs of a device description: its
+// parameters with access and initial values, its tables, its CAN messages,
+// and whether its error log uses real-time stamps.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/device_config.h"
+
+namespace sim {
+
+struct DescribedParam {
+    uint16_t number = 0;
+    uint8_t access = kAccessRead;
+    bool is_signed = false;
+    std::optional<uint32_t> value;  // from valueHex
+};
+
+struct Description {
+    std::vector<DescribedParam> params;
+    std::vector<TableSpec> tables;
+    std::vector<CanMessageSpec> messages;
+    bool realtime_stamps = false;
+};
+
+// Fails (false, with a message in error) only when the file cannot be read or
+// is no XML document. Entries that the tool would reject are skipped here
+// too, each with a warning naming the file and line.
+bool loadDescription(const std::string& path, Description& out, std::string& error,
+                     std::vector<std::string>& warnings);
+
+}  // namespace sim

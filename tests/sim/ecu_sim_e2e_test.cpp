@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "ecu_sim_process.h"
+#include "param/crc32.h"
+
+namespace {
+
+using namespace simtest;
+
+class EcuSim : public EcuSimProcess {};
+
+TEST_F(EcuSim, AnswersEveryProtocolPathOnTheBus)
+{
+    start({"--no-description", "--param", "0x110=650:RW", "--clamp", "0x110=0:1000", "--param", "0x120=5",
+           "--protect", "0x120", "--password", "pw", "--memory", "0x3000=0102030405060708"});
+    EXPECT_EQ(greeting(), nextPayload());
+
+    const uint32_t crc = BuildCrc32FromString("pw");
+    std::array<uint8_t, 256> block;
+    std::iota(block.begin(), block.end(), 0);
+    struct Step {
+        const char* what;
+        std::vector<vbus::Frame> requests;
+        std::vector<Payload> answers;
+    };
+    const Step steps[] = {
+        {"read", {readRequest(2)}, {valueAnswer(2, 0x01020300)}},
+        {"write clamped", {writeRequest(0x110, 2000)}, {status(17, 1000)}},
+        {"read back", {readRequest(0x110)}, {valueAnswer(0x110, 1000)}},
+        {"protected", {readRequest(0x120)}, {status(4)}},
+        {"login", {writeRequest(0, crc), writeRequest(1, ~crc)}, {status(0, crc), status(0, ~crc)}},
+        {"unlocked", {readRequest(0x120)}, {valueAnswer(0x120, 5)}},
+        {"table", {tableRequest(0x3000, 8)}, {Payload{0x81, 0, 0, 1, 2, 3, 4, 5}, Payload{0x81, 0, 5, 6, 7, 8, 0, 0}}},
+        {"table outside memory", {tableRequest(0x9000, 4)}, {status(4)}},
+        {"heartbeat, then an unknown command", {command(0), command(2)}, {status(1)}},
+        {"terminal", terminalInput("clear\n"),
+         {Payload{0x88, 'c', 'l', 'e', 'a', 'r', '\n'}, Payload{0x88, 0x1B, '[', '2', 'J'}}},
+        {"flash command outside flash mode", {command(0x7F)}, {Payload{0x1F}}},
+        {"enter flash mode", {writeRequest(25, 0x6B2D)}, {status(0, 0x6B2D)}},
+        {"ping", {command(0x7F)}, {Payload{0}}},
+        {"blank flash CRC", {command(0x7E)}, {Payload{0, 0x1D, 0xA3}}},
+        {"program a block", programBlock(false, 0x012300, block.data()), {Payload{0x00}}},
+        {"blank check", {command(0x60)}, {Payload{0, 0, 0, 0, 0x00, 0x01, 0x23, 0x00}}},
+        {"reset", {writeRequest(0x40FF, 0x0F5F3868)}, {status(0, 0x0F5F3868), greeting()}},
+        {"flash mode ended by the reset", {command(0x7F)}, {Payload{0x1F}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.answers, exchange(step.requests, step.answers.size()));
+    }
+}
+
+TEST_F(EcuSim, FaultAnswersForAnotherParameter)
+{
+    start({"--no-description", "--fault", "other-param", "--fault-param", "5"});
+    EXPECT_EQ(greeting(), nextPayload());
+    EXPECT_EQ(std::vector{valueAnswer(6, 12345)}, exchange({readRequest(5)}, 1));
+    EXPECT_EQ(std::vector{valueAnswer(4, (15u << 24) | (6u << 16) | 2023u)}, exchange({readRequest(4)}, 1));
+}
+
+TEST_F(EcuSim, EndsCleanlyOnSigintAndSigterm)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        start({"--no-description", "--verbose"});
+        EXPECT_EQ(greeting(), nextPayload());
+        ::kill(pid_, signal);
+        EXPECT_EQ(0, waitForExit());
+        // Only the test's own socket is left on the bus.
+        size_t sockets = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(vbus::busDirectory("bus0")))
+            sockets += entry.path().extension() == ".sock";
+        EXPECT_EQ(1u, sockets);
+        EXPECT_NE(std::string::npos, stderrText().find("tx 0x101 [8] 89 A5 A5 A5 01 01 01 00"));
+    }
+}
+
+TEST_F(EcuSim, BadOptionsOrDescriptionsEndWithAMessage)
+{
+    const std::string broken = dir_ + "/broken.xml";
+    std::ofstream(broken) << "<cfg><param></cfg>";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--rx", "0x800"}, "--rx"},
+        {{"--bogus"}, "unknown option"},
+        {{"--description", dir_ + "/missing.xml"}, "cannot read"},
+        {{"--description", broken}, "not a well-formed XML document"},
+        {{"--no-description", "--traffic", "100"}, "--traffic needs CAN messages"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        start(args);
+        EXPECT_NE(0, waitForExit());
+        EXPECT_NE(std::string::npos, stderrText().find(message)) << stderrText();
+    }
+    start({"--no-description"}, false);
+    EXPECT_NE(0, waitForExit());
+    EXPECT_NE(std::string::npos, stderrText().find("--bus is required"));
+}
+
+TEST_F(EcuSim, RunsTheExampleDescriptionWithTraffic)
+{
+    const char* source = std::getenv("DEDID_TEST_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    start({"--description", std::string(source) + "/examples/device.xml", "--traffic", "2000"});
+    EXPECT_EQ(greeting(), nextPayload());
+    EXPECT_EQ(std::vector{valueAnswer(2, 0x0104020A)}, exchange({readRequest(2)}, 1));
+    EXPECT_EQ(8, next(0x180).len);
+    EXPECT_EQ(4, next(0x281).len);
+}
+
+}  // namespace

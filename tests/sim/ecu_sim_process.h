@@ -1,0 +1,138 @@
+#pragma once
+// Runs ecu-sim as a child process on a private bus and talks to it through
+// an endpoint of its own, the way the tool does.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frames.h"
+
+namespace simtest {
+
+class EcuSimProcess : public ::testing::Test {
+protected:
+    // Generous upper bound for an answer; a healthy run needs milliseconds.
+    static constexpr int kAnswerTimeoutMs = 5000;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ecu-sim-test-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        ::setenv("DEDID_PCAN_DIR", dir_.c_str(), 1);
+        std::string error;
+        client_ = vbus::Endpoint::open("bus0", &error);
+        ASSERT_TRUE(client_) << error;
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        client_.reset();
+        ::unsetenv("DEDID_PCAN_DIR");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Starts ecu-sim on bus0 with the given options; its stderr goes to a file.
+    void start(std::vector<std::string> args, bool on_bus = true)
+    {
+        if (on_bus)
+            args.insert(args.begin(), {"--bus", "bus0"});
+        args.insert(args.begin(), ECU_SIM_PATH);
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            std::FILE* log = std::fopen(stderrPath().c_str(), "w");
+            if (log)
+                ::dup2(::fileno(log), STDERR_FILENO);
+            std::vector<char*> argv;
+            for (std::string& arg : args)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            std::_Exit(127);
+        }
+    }
+
+    // Waits for the child to end; returns its exit status, or -1 when a signal ended it.
+    int waitForExit()
+    {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string stderrText() const
+    {
+        std::ifstream file(stderrPath());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // The next frame the device sends on id, or a frame of length 0xFF when none comes.
+    vbus::Frame next(uint32_t id = kTx)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+        for (;;) {
+            for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+                if (it->id == id) {
+                    const vbus::Frame frame = *it;
+                    pending_.erase(it);
+                    return frame;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return vbus::Frame{id, 0xFF, {}};
+            std::vector<vbus::Frame> frames;
+            client_->receive(frames, static_cast<int>(left.count()));
+            // Only the frames of interest are kept: traffic may run beside.
+            for (const vbus::Frame& frame : frames)
+                if (frame.id == kTx || pending_.size() < 1000)
+                    pending_.push_back(frame);
+        }
+    }
+
+    Payload nextPayload()
+    {
+        const vbus::Frame frame = next();
+        EXPECT_EQ(8, frame.len);
+        Payload payload{};
+        std::copy(std::begin(frame.data), std::end(frame.data), payload.begin());
+        return payload;
+    }
+
+    std::vector<Payload> exchange(const std::vector<vbus::Frame>& requests, size_t answers)
+    {
+        client_->send(requests.data(), requests.size());
+        std::vector<Payload> received;
+        for (size_t i = 0; i < answers; ++i)
+            received.push_back(nextPayload());
+        return received;
+    }
+
+    std::string stderrPath() const { return dir_ + "/ecu-sim.stderr"; }
+
+    std::string dir_;
+    std::unique_ptr<vbus::Endpoint> client_;
+    std::deque<vbus::Frame> pending_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace simtest
