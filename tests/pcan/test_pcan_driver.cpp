@@ -237,7 +237,7 @@ TEST_F(Traffic, ClientsOfTheNetSeeEachOtherAndTheBus)
     ASSERT_EQ(CAN_ERR_OK, CAN_Write(a, net, &sent, nullptr));
     const auto at_b = readFrames(b, 1);
     ASSERT_EQ(1u, at_b.size());
-    EXPECT_EQ(0x123u, at_b[0].id);
+    EXPECT_EQ(0x123u, uint32_t{at_b[0].id});
     EXPECT_EQ(3, at_b[0].len);
     EXPECT_EQ(7, at_b[0].data[2]);
     std::vector<vbus::Frame> on_bus;
@@ -266,7 +266,7 @@ TEST_F(Traffic, SelfReceptionDeliversOwnFramesThroughTheFilter)
     ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &tx, nullptr));
     const auto got = drain(client);
     ASSERT_EQ(1u, got.size()) << "only the registered identifier comes back";
-    EXPECT_EQ(0x100u, got[0].id);
+    EXPECT_EQ(0x100u, uint32_t{got[0].id});
     EXPECT_EQ(CAN_ERR_ILLPARAMVAL, CAN_SetClientParam(client, CAN_PARAM_SELF_RECEIVE, 2));
 }
 

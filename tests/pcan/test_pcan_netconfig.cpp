@@ -84,7 +84,7 @@ TEST_F(NetConfig, ListAddRemoveSendAndDumpRoundTrip)
 
     const auto got = readFrames(client, 2);
     ASSERT_EQ(2u, got.size());
-    EXPECT_EQ(0x101u, got[0].id);
+    EXPECT_EQ(0x101u, uint32_t{got[0].id});
     EXPECT_EQ(CAN_MSGTYPE_STATUS, got[1].msgtype);
 
     CAN_RemoveClient(client);

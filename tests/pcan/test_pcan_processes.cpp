@@ -39,7 +39,7 @@ TEST_F(Processes, FramesTravelBothWaysBetweenTwoProcesses)
     const auto answers = readFrames(client, 50);
     ASSERT_EQ(50u, answers.size());
     for (uint8_t i = 0; i < 50; ++i) {
-        EXPECT_EQ(0x201u, answers[i].id);
+        EXPECT_EQ(0x201u, uint32_t{answers[i].id});
         EXPECT_EQ(i, answers[i].data[0]) << "in order, nothing lost";
         EXPECT_EQ(i ^ 0x5A, answers[i].data[1]);
     }
