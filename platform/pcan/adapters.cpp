@@ -11,7 +11,7 @@ namespace pcan {
 
 std::string busKeyOf(const Adapter& adapter)
 {
-    return adapter.is_virtual ? "vbus:" + adapter.bus : adapter.identity;
+    return adapter.is_virtual ? vbus::busDirectory(adapter.bus) : adapter.identity;
 }
 
 uint32_t listAdapters(const std::string& family, std::vector<Adapter>& adapters, std::string* detail)

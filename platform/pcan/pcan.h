@@ -75,13 +75,19 @@ constexpr uint16_t CAN_PARAM_EXACT_FILTER = 56;    // 1: only registered identif
 uint32_t CAN_SetDeviceName(const char* family);  // "pcan_usb" or "pcan_pci"
 uint32_t CAN_GetHwParam(HCANHW hw, uint16_t param, void* buffer, uint16_t size);
 uint32_t CAN_GetNetParam(HCANNET net, uint16_t param, void* buffer, uint16_t size);
+// The bit-rate code is recorded with the net but not applied: virtual buses
+// have no bit rate, and a SocketCAN interface's bit rate is set by the system.
 uint32_t CAN_RegisterNet(HCANNET net, const char* name, HCANHW hw, uint16_t bitrate);
 uint32_t CAN_RemoveNet(HCANNET net);
 uint32_t CAN_RegisterClient(const char* name, uintptr_t window, HCANCLIENT* client);
 uint32_t CAN_VersionInfo(char* text);  // text: at least 256 bytes
+// One net per client; an adapter is active on one net at a time (hardware
+// parameter 6 names it while any process has a client connected to it).
 uint32_t CAN_ConnectToNet(HCANCLIENT client, const char* net_name, HCANNET* net);
 uint32_t CAN_SetClientParam(HCANCLIENT client, uint16_t param, intptr_t value);
 // first and last null: every identifier passes; else the range first.id..last.id.
+// Without the exact filter (parameter 56) frames between the lowest and the
+// highest registered identifier pass, like a controller's acceptance window.
 uint32_t CAN_RegisterMsg(HCANCLIENT client, HCANNET net, const CanMsg* first, const CanMsg* last);
 uint32_t CAN_ResetClient(HCANCLIENT client);
 uint32_t CAN_ResetHardware(HCANHW hw);

@@ -112,7 +112,7 @@ TEST(ClientQueue, OverflowKeepsTheNewestAndReportsOncePerEpisode)
             EXPECT_EQ(CAN_ERR_QOVERRUN, entry.msg.data[3]);
             ++overruns;
         } else {
-            ids.push_back(entry.msg.id);
+            ids.push_back(uint32_t{entry.msg.id});
         }
     }
     EXPECT_EQ(1, overruns);
