@@ -121,6 +121,9 @@ struct DeviceConfig {
     std::vector<MemoryBlock> memory;
     std::vector<ScheduledEvent> events;
     Faults faults;
+    // Parameters whose reads and writes are answered with this status code
+    // (bytes 4-7: the stored value) instead of being carried out.
+    std::map<uint16_t, uint16_t> forced_status;
     std::optional<FlashNak> flash_nak{};
 };
 

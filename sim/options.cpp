@@ -106,6 +106,22 @@ std::string parseRange(std::string_view text, bool clamp, ParamOverride& out)
     return {};
 }
 
+// NR=CODE
+std::string parseForcedStatus(std::string_view text, std::map<uint16_t, uint16_t>& out)
+{
+    const Split parts = splitOnce(text, '=');
+    if (!parts.tail)
+        return "expected NR=CODE";
+    uint16_t number = 0;
+    if (std::string error = parseParamNumber(parts.head, number); !error.empty())
+        return error;
+    uint32_t code = 0;
+    if (std::string error = parseNumber(*parts.tail, 0xFFFF, code, "a status code of 0 to 0xFFFF"); !error.empty())
+        return error;
+    out[number] = static_cast<uint16_t>(code);
+    return {};
+}
+
 // A.B.C.D, most significant first
 std::string parseVersion(std::string_view text, uint32_t& out)
 {
@@ -394,6 +410,7 @@ std::vector<OptionSpec> optionTable(Options& o)
              d.faults.only_param = number;
              return error;
          }},
+        {"answer-status", true, [&d](std::string_view v) { return parseForcedStatus(v, d.forced_status); }},
         {"flash-nak", true,
          [&d](std::string_view v) {
              FlashNak nak;
@@ -547,6 +564,8 @@ Faults (for parameter reads, writes and table reads):
   --fault length=N        answer frames with length N (0..7) instead of 8
   --fault other-param     answer for the next parameter number (writes too)
   --fault-param NR        apply the faults to requests for NR only
+  --answer-status NR=CODE answer reads and writes of NR with status CODE
+                          (e.g. 0x10 out of range, 0x11 changed, 3 out of sync)
   --flash-nak BLOCK[:CODE]  refuse the BLOCK-th programmed block (from 1) of a
                           flash session with CODE (1..0x1E, default 1)
 

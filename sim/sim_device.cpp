@@ -298,6 +298,14 @@ void SimDevice::handleParameterRequest(const Payload& request, std::vector<Paylo
 {
     const auto index = static_cast<uint16_t>(getBigEndian(&request[2], 2));
     const uint32_t value = getBigEndian(&request[4], 4);
+    if (request[0] != kTableRead) {
+        if (const auto forced = config_.forced_status.find(index); forced != config_.forced_status.end()) {
+            const auto param = params_.find(index);
+            const uint32_t stored = param == params_.end() ? 0 : parameter(index);
+            answers.push_back(wordsPayload(kStatus, forced->second, stored));
+            return;
+        }
+    }
     switch (request[0]) {
     case kTableRead:
         readTable(value, index, answers);

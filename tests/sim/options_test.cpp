@@ -18,7 +18,7 @@ TEST(SimOptions, ReadsTheDeviceSettings)
     ASSERT_TRUE(parse({"--bus", "b1", "--rx=0x200", "--tx", "513", "--password", "pw", "--fault", "delay=50",
                        "--fault", "every=2", "--fault-param", "7", "--flash-nak", "3:0x1E", "--error",
                        "0x8405:0x12:999", "--error", "1", "--send", "trap=4:0x22@100/500", "--memory",
-                       "0x10=00ff7F", "--traffic", "max", "-v"},
+                       "0x10=00ff7F", "--traffic", "max", "--answer-status", "0x110=0x11", "-v"},
                       options, error))
         << error;
     const sim::DeviceConfig& d = options.device;
@@ -29,6 +29,7 @@ TEST(SimOptions, ReadsTheDeviceSettings)
     EXPECT_EQ(50u, d.faults.delay_ms);
     EXPECT_EQ(2u, d.faults.every);
     EXPECT_EQ(7, d.faults.only_param);
+    EXPECT_EQ((std::map<uint16_t, uint16_t>{{0x110, 0x11}}), d.forced_status);
     ASSERT_TRUE(d.flash_nak);
     EXPECT_EQ(3u, d.flash_nak->block);
     EXPECT_EQ(0x1E, d.flash_nak->code);
@@ -78,6 +79,8 @@ TEST(SimOptions, RefusesBadOptionsNamingThem)
         {{"--bus", "b", "--fault", "every=0"}, "--fault"},
         {{"--bus", "b", "--fault", "length=8"}, "--fault"},
         {{"--bus", "b", "--fault", "sometimes"}, "--fault"},
+        {{"--bus", "b", "--answer-status", "0x110"}, "--answer-status"},
+        {{"--bus", "b", "--answer-status", "0x110=0x10000"}, "--answer-status"},
         {{"--bus", "b", "--flash-nak", "0"}, "--flash-nak"},
         {{"--bus", "b", "--flash-nak", "1:0x1F"}, "--flash-nak"},
         {{"--bus", "b", "--password", std::string(255, 'p')}, "--password"},

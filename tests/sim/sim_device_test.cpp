@@ -105,6 +105,19 @@ TEST(SimDeviceParameters, AnswersEachRequestLikeTheDevice)
     }
 }
 
+TEST(SimDeviceParameters, ForcedStatusAnswersReadsAndWritesWithoutCarryingThemOut)
+{
+    DeviceConfig config = parameterConfig();
+    config.forced_status[0x100] = 0x11;
+    config.forced_status[0x999] = 3;
+    SimDevice device(config);
+    EXPECT_EQ(std::vector{status(0x11, 7)}, exchange(device, readRequest(0x100)));
+    EXPECT_EQ(std::vector{status(0x11, 7)}, exchange(device, writeRequest(0x100, 42)));
+    EXPECT_EQ(7u, device.parameter(0x100));
+    EXPECT_EQ(std::vector{status(3)}, exchange(device, readRequest(0x999)));
+    EXPECT_EQ(std::vector{valueAnswer(0x101, 9)}, exchange(device, readRequest(0x101)));
+}
+
 TEST(SimDeviceParameters, LampsReadBackTheSwitchesWritten)
 {
     SimDevice device(DeviceConfig{});

@@ -1,0 +1,55 @@
+// dump-summary FILE: prints the parameter lists of a ValueDump result file
+// with each parameter's number, name, raw value and converted value (or the
+// reason why there is none), and a count of the outcomes.
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string childText(const pugi::xml_node& node, const char* name)
+{
+    return node.child(name).text().get();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: dump-summary RESULT.xml\n");
+        return 2;
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result loaded = document.load_file(argv[1]);
+    if (!loaded) {
+        std::fprintf(stderr, "dump-summary: cannot read %s: %s\n", argv[1], loaded.description());
+        return 1;
+    }
+    const pugi::xml_node lists = document.document_element().child("paramlistlist");
+    std::map<std::string, int> outcomes;
+    int lists_seen = 0;
+    for (const pugi::xml_node& list : lists.children("paramlistlistdesc")) {
+        ++lists_seen;
+        const pugi::xml_node params = list.child("paramlist");
+        const auto count = std::distance(params.children("param").begin(), params.children("param").end());
+        std::printf("%s (%ld parameters)\n", childText(list, "name").c_str(), static_cast<long>(count));
+        std::printf("  %-8s %-4s %-24s %-12s %s\n", "nr", "acc", "name", "valueHex", "value");
+        for (const pugi::xml_node& param : params.children("param")) {
+            const std::string value = childText(param, "value");
+            std::printf("  %-8s %-4s %-24s %-12s %s\n", childText(param, "nr").c_str(),
+                        param.child("acl_mask").first_attribute().value(), childText(param, "name").c_str(),
+                        childText(param, "valueHex").c_str(), value.c_str());
+            const bool is_reason = value == "error" || value == "Timeout" || value == "no access" ||
+                                   value == "out of range" || value == "modified";
+            ++outcomes[is_reason ? value : "read"];
+        }
+    }
+    std::printf("\n%d lists;", lists_seen);
+    for (const auto& [outcome, count] : outcomes)
+        std::printf(" %s: %d;", outcome.c_str(), count);
+    std::printf("\n");
+    return 0;
+}
