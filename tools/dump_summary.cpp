@@ -1,6 +1,7 @@
 // dump-summary FILE: prints the parameter lists of a ValueDump result file
 // with each parameter's number, name, raw value and converted value (or the
-// reason why there is none), and a count of the outcomes.
+// reason why there is none), and a count of the outcomes. Parameters that
+// are not readable are not requested and carry "error" as their value.
 #include <pugixml.hpp>
 
 #include <cstdio>
@@ -39,12 +40,15 @@ int main(int argc, char** argv)
         std::printf("  %-8s %-4s %-24s %-12s %s\n", "nr", "acc", "name", "valueHex", "value");
         for (const pugi::xml_node& param : params.children("param")) {
             const std::string value = childText(param, "value");
-            std::printf("  %-8s %-4s %-24s %-12s %s\n", childText(param, "nr").c_str(),
-                        param.child("acl_mask").first_attribute().value(), childText(param, "name").c_str(),
-                        childText(param, "valueHex").c_str(), value.c_str());
+            const std::string access = param.child("acl_mask").first_attribute().value();
+            std::printf("  %-8s %-4s %-24s %-12s %s\n", childText(param, "nr").c_str(), access.c_str(),
+                        childText(param, "name").c_str(), childText(param, "valueHex").c_str(), value.c_str());
             const bool is_reason = value == "error" || value == "Timeout" || value == "no access" ||
                                    value == "out of range" || value == "modified";
-            ++outcomes[is_reason ? value : "read"];
+            if (access != "R" && access != "RW")
+                ++outcomes["not readable"];
+            else
+                ++outcomes[is_reason ? value : "read"];
         }
     }
     std::printf("\n%d lists;", lists_seen);

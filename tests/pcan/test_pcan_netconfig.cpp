@@ -1,5 +1,5 @@
 // pcan-netconfig as a user runs it.
-#include "tests/pcan/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/pcan/driver_fixture.h"
 
 namespace {

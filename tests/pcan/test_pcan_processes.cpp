@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/pcan/net_registry.h"
-#include "tests/pcan/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/pcan/driver_fixture.h"
 
 namespace {
