@@ -11,6 +11,15 @@ constexpr uint8_t kValueAnswer = 0x84;
 constexpr uint8_t kStatusAnswer = 0xF0;
 constexpr uint32_t kReadNothingNew = 5;
 constexpr uint32_t kReadStatusFrame = 16;
+// Bounds one poll, so that a flood of frames cannot hold off the time-out.
+constexpr unsigned kMaxReadsPerPoll = 64;
+
+// While the receive queue is empty, Read hands out an empty frame with
+// identifier 0 once per tick interval.
+bool IsIdleTick(const CanFrame& frame)
+{
+    return frame.identifier == 0 && frame.length == 0;
+}
 
 unsigned StatusOfCode(unsigned code)
 {
@@ -54,15 +63,23 @@ unsigned WaitParamAnswer(CTarvoCan& can, const CanFrame& request, uint16_t rx_id
     clock.sleep_ms(5);
     for (unsigned poll = 0;; ++poll) {
         clock.sleep_ms(2);
-        CanFrame frame;
-        const uint32_t result = can.Read(&frame);
-        if (result == 0 && frame.identifier == rx_id) {
-            answer = frame;
-            if (const std::optional<unsigned> status = AnswerStatus(request, frame)) {
-                return *status;
+        // One poll reads everything that waits: the client receives its own
+        // request back first, and that must not cost a whole poll cycle.
+        for (unsigned read = 0; read < kMaxReadsPerPoll; ++read) {
+            CanFrame frame;
+            const uint32_t result = can.Read(&frame);
+            if (result == 0 && frame.identifier == rx_id) {
+                answer = frame;
+                if (const std::optional<unsigned> status = AnswerStatus(request, frame)) {
+                    return *status;
+                }
+            } else if (result != 0 && result != kReadNothingNew && result != kReadStatusFrame) {
+                return kParamReadFailed + result;
             }
-        } else if (result != 0 && result != kReadNothingNew && result != kReadStatusFrame) {
-            return kParamReadFailed + result;
+            const bool queue_empty = result == kReadNothingNew || (result == 0 && IsIdleTick(frame));
+            if (queue_empty) {
+                break;
+            }
         }
         const uint32_t elapsed = clock.tick_ms() - start;
         if (elapsed > kRepeatAfterMs && poll % kRepeatEveryPolls == 0) {

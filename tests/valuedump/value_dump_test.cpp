@@ -182,6 +182,19 @@ TEST_F(ValueDumpRun, PassesOverFramesThatDoNotAnswerTheRequest)
     EXPECT_EQ(Output("a").first, "5");
 }
 
+TEST_F(ValueDumpRun, OwnRequestReceivedBackDoesNotDelayTheAnswer)
+{
+    // The client receives its own request first; the answer behind it is
+    // taken in the same poll, 5 + 2 ms after the request.
+    m_bus.script[16] = {
+        {0, Frame(kDefaultTxId, {0x04, 0, 0, 0x10, 0x01, 0x02, 0x03, 0x04})},
+        {0, ValueAnswer(16, 5)},
+    };
+    ASSERT_EQ(RunDefault(), kDumpOk);
+    EXPECT_EQ(Output("a").first, "5");
+    EXPECT_EQ(m_bus.write_times.at(1) - m_bus.write_times.at(0), 7u);
+}
+
 TEST_F(ValueDumpRun, SilentDeviceTimesOutAfterRepeatingTheRequest)
 {
     ASSERT_EQ(RunDefault(), kDumpParamFailed);
