@@ -33,6 +33,7 @@ struct ThreadSafeQueue::State : std::enable_shared_from_this<State> {
     std::function<void()> callback;
     Executor executor;
     bool run_handed_over = false;
+    bool run_again = false;  // a run was handed over from inside a run on its own thread
 
     bool FitsInMemory(size_t items) const
     {
@@ -95,24 +96,45 @@ struct ThreadSafeQueue::State : std::enable_shared_from_this<State> {
         const std::shared_ptr<State> state = weak.lock();
         if (!state)
             return;
-        std::function<void()> run;
-        {
+        // An executor that runs a task at once hands the next run over from
+        // inside this one. Nesting those runs would deepen the stack for as
+        // long as items keep coming, so such a run becomes another turn of
+        // the loop below instead.
+        thread_local const State* running = nullptr;
+        if (running == state.get()) {
             std::lock_guard lock(state->mutex);
-            if (state->callback_id != id)
-                return;
-            run = state->callback;
+            state->run_again = true;
+            return;
         }
-        run();
-        std::function<void()> next;
-        {
+        struct Running {
+            const State* outer;
+            explicit Running(const State* now) : outer(running) { running = now; }
+            ~Running() { running = outer; }
+        } mark(state.get());
+        for (;;) {
+            std::function<void()> run;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->callback_id != id)
+                    return;
+                run = state->callback;
+            }
+            run();
+            std::function<void()> next;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->callback_id != id)
+                    return;
+                state->run_handed_over = false;
+                state->run_again = false;
+                next = state->DueRun();
+            }
+            if (next)
+                next();
             std::lock_guard lock(state->mutex);
-            if (state->callback_id != id)
+            if (!state->run_again || state->callback_id != id)
                 return;
-            state->run_handed_over = false;
-            next = state->DueRun();
         }
-        if (next)
-            next();
     }
 };
 

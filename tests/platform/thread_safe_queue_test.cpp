@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -183,6 +184,29 @@ TEST_F(CallbackFixture, HandsOverAgainWhenItemsStillWaitAfterARun)
     RunHandedOverOnOwnThread();
     EXPECT_TRUE(handed_over.empty());  // 1 waits, below the threshold
     EXPECT_EQ(received, (Items{4, 4}));
+}
+
+// A console program may run the callback right where it is handed over.
+// A callback that reads less than waits must then not nest one run inside
+// the next (the stack would grow with the backlog): every run starts at the
+// same stack depth.
+TEST_F(CallbackFixture, ExecutorThatRunsAtOnceDrainsABacklogWithoutNesting)
+{
+    std::set<const void*> stack_depths;
+    queue.InstallItemsCallback(
+        1,
+        [&] {
+            const char marker = 0;
+            stack_depths.insert(&marker);
+            const Items items = Read(queue, 1);
+            received.insert(received.end(), items.begin(), items.end());
+        },
+        [](std::function<void()> task) { task(); });
+    Write(queue, Sequence(0, 64));
+    EXPECT_EQ(received, Sequence(0, 64));
+    EXPECT_EQ(stack_depths.size(), 1u);
+    Write(queue, Sequence(64, 1));  // hands over again once the backlog is gone
+    EXPECT_EQ(received, Sequence(0, 65));
 }
 
 TEST_F(CallbackFixture, RemovedCallbackOrDiscardedQueueRunsNothing)
