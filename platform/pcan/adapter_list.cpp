@@ -4,7 +4,7 @@
 
 #include "platform/pcan/pcan.h"
 #include "platform/pcan/registry_text.h"
-#include "platform/pcan/state_files.h"
+#include "platform/pcan/state_records.h"
 #include "platform/pcan/virtual_bus.h"
 
 namespace pcan {
@@ -51,18 +51,18 @@ std::string formatAdapterList(const std::vector<VirtualAdapter>& adapters)
     return text;
 }
 
+namespace {
+
+RecordFile<VirtualAdapter> adapterListFile()
+{
+    return {adapterListPath(), parseAdapterList, formatAdapterList};
+}
+
+}  // namespace
+
 uint32_t loadAdapterList(std::vector<VirtualAdapter>& adapters, std::string* detail)
 {
-    const std::string path = adapterListPath();
-    std::string text, error;
-    if (!readStateFile(path, text, detail))
-        return CAN_ERR_STATEIO;
-    if (!parseAdapterList(text, adapters, &error)) {
-        if (detail)
-            *detail = path + ": " + error;
-        return CAN_ERR_REGISTRY;
-    }
-    return CAN_ERR_OK;
+    return loadRecords(adapterListFile(), adapters, detail);
 }
 
 uint32_t addVirtualAdapter(const VirtualAdapter& adapter, std::string* detail)
@@ -71,34 +71,26 @@ uint32_t addVirtualAdapter(const VirtualAdapter& adapter, std::string* detail)
         return CAN_ERR_ILLFAMILY;
     if (!isPrintableName(adapter.name, kMaxAdapterNameLength) || !vbus::isValidBusName(adapter.bus))
         return CAN_ERR_ILLNAME;
-    StateLock lock(detail);
-    if (!lock.ok())
-        return CAN_ERR_STATEIO;
-    std::vector<VirtualAdapter> adapters;
-    if (const uint32_t result = loadAdapterList(adapters, detail))
-        return result;
-    for (const VirtualAdapter& a : adapters) {
-        if (sameAdapter(a, adapter.family, adapter.number)) {
-            if (detail)
-                *detail = "an adapter " + a.family + " " + std::to_string(a.number) + " exists already";
-            return CAN_ERR_ILLPARAMVAL;
+    return updateRecords<VirtualAdapter>(adapterListFile(), [&](std::vector<VirtualAdapter>& adapters) {
+        for (const VirtualAdapter& a : adapters) {
+            if (sameAdapter(a, adapter.family, adapter.number)) {
+                if (detail)
+                    *detail = "an adapter " + a.family + " " + std::to_string(a.number) + " exists already";
+                return CAN_ERR_ILLPARAMVAL;
+            }
         }
-    }
-    adapters.push_back(adapter);
-    return replaceStateFile(adapterListPath(), formatAdapterList(adapters), detail) ? CAN_ERR_OK : CAN_ERR_STATEIO;
+        adapters.push_back(adapter);
+        return CAN_ERR_OK;
+    }, detail);
 }
 
 uint32_t removeVirtualAdapter(const std::string& family, uint8_t number, std::string* detail)
 {
-    StateLock lock(detail);
-    if (!lock.ok())
-        return CAN_ERR_STATEIO;
-    std::vector<VirtualAdapter> adapters;
-    if (const uint32_t result = loadAdapterList(adapters, detail))
-        return result;
-    if (std::erase_if(adapters, [&](const VirtualAdapter& a) { return sameAdapter(a, family, number); }) == 0)
-        return CAN_ERR_HWMISSING;
-    return replaceStateFile(adapterListPath(), formatAdapterList(adapters), detail) ? CAN_ERR_OK : CAN_ERR_STATEIO;
+    return updateRecords<VirtualAdapter>(adapterListFile(), [&](std::vector<VirtualAdapter>& adapters) {
+        const bool removed =
+            std::erase_if(adapters, [&](const VirtualAdapter& a) { return sameAdapter(a, family, number); }) != 0;
+        return removed ? CAN_ERR_OK : CAN_ERR_HWMISSING;
+    }, detail);
 }
 
 }  // namespace pcan

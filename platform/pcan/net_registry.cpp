@@ -7,7 +7,7 @@
 #include "platform/pcan/connections.h"
 #include "platform/pcan/pcan.h"
 #include "platform/pcan/registry_text.h"
-#include "platform/pcan/state_files.h"
+#include "platform/pcan/state_records.h"
 
 namespace pcan {
 namespace {
@@ -20,24 +20,25 @@ bool isAdapterIdentity(const std::string& text)
     return text.rfind("if:", 0) == 0 && text.size() > 3;
 }
 
+RecordFile<NetEntry> netRegistryFile()
+{
+    return {netRegistryPath(), parseNetRegistry, formatNetRegistry};
+}
+
 uint32_t removeNetWhere(const std::function<bool(const NetEntry&)>& which, std::string* detail)
 {
-    StateLock lock(detail);
-    if (!lock.ok())
-        return CAN_ERR_STATEIO;
-    std::vector<NetEntry> nets;
-    if (const uint32_t result = loadNets(nets, detail))
-        return result;
-    const auto found = std::find_if(nets.begin(), nets.end(), which);
-    if (found == nets.end())
-        return CAN_ERR_NONET;
-    if (netIsActive(found->number)) {
-        if (detail)
-            *detail = "net '" + found->name + "' still has connected clients";
-        return CAN_ERR_NETINUSE;
-    }
-    nets.erase(found);
-    return replaceStateFile(netRegistryPath(), formatNetRegistry(nets), detail) ? CAN_ERR_OK : CAN_ERR_STATEIO;
+    return updateRecords<NetEntry>(netRegistryFile(), [&](std::vector<NetEntry>& nets) {
+        const auto found = std::find_if(nets.begin(), nets.end(), which);
+        if (found == nets.end())
+            return CAN_ERR_NONET;
+        if (netIsActive(found->number)) {
+            if (detail)
+                *detail = "net '" + found->name + "' still has connected clients";
+            return CAN_ERR_NETINUSE;
+        }
+        nets.erase(found);
+        return CAN_ERR_OK;
+    }, detail);
 }
 
 }  // namespace
@@ -78,16 +79,7 @@ std::string formatNetRegistry(const std::vector<NetEntry>& nets)
 
 uint32_t loadNets(std::vector<NetEntry>& nets, std::string* detail)
 {
-    const std::string path = netRegistryPath();
-    std::string text, error;
-    if (!readStateFile(path, text, detail))
-        return CAN_ERR_STATEIO;
-    if (!parseNetRegistry(text, nets, &error)) {
-        if (detail)
-            *detail = path + ": " + error;
-        return CAN_ERR_REGISTRY;
-    }
-    return CAN_ERR_OK;
+    return loadRecords(netRegistryFile(), nets, detail);
 }
 
 uint32_t findNet(const std::string& name, NetEntry& net, std::string* detail)
@@ -127,29 +119,25 @@ uint32_t registerNet(NetEntry& net, std::string* detail)
         return CAN_ERR_ILLNAME;
     if (net.number > kMaxNets || !isFamily(net.family) || !isAdapterIdentity(net.adapter))
         return CAN_ERR_ILLPARAMVAL;
-    StateLock lock(detail);
-    if (!lock.ok())
-        return CAN_ERR_STATEIO;
-    std::vector<NetEntry> nets;
-    if (const uint32_t result = loadNets(nets, detail))
-        return result;
-    if (nets.size() >= kMaxNets)
-        return CAN_ERR_NETTABLEFULL;
-    const auto taken = [&](uint8_t number) {
-        return std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.number == number; });
-    };
-    if (net.number == 0) {
-        net.number = 1;
-        while (taken(net.number))
-            ++net.number;
-    } else if (taken(net.number)) {
-        return CAN_ERR_NETEXISTS;
-    }
-    if (std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.name == net.name; }))
-        return CAN_ERR_NETNAMEEXISTS;
-    nets.push_back(net);
-    std::sort(nets.begin(), nets.end(), [](const NetEntry& a, const NetEntry& b) { return a.number < b.number; });
-    return replaceStateFile(netRegistryPath(), formatNetRegistry(nets), detail) ? CAN_ERR_OK : CAN_ERR_STATEIO;
+    return updateRecords<NetEntry>(netRegistryFile(), [&](std::vector<NetEntry>& nets) {
+        if (nets.size() >= kMaxNets)
+            return CAN_ERR_NETTABLEFULL;
+        const auto taken = [&](uint8_t number) {
+            return std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.number == number; });
+        };
+        if (net.number == 0) {
+            net.number = 1;
+            while (taken(net.number))
+                ++net.number;
+        } else if (taken(net.number)) {
+            return CAN_ERR_NETEXISTS;
+        }
+        if (std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.name == net.name; }))
+            return CAN_ERR_NETNAMEEXISTS;
+        nets.push_back(net);
+        std::sort(nets.begin(), nets.end(), [](const NetEntry& a, const NetEntry& b) { return a.number < b.number; });
+        return CAN_ERR_OK;
+    }, detail);
 }
 
 uint32_t removeNet(uint8_t number, std::string* detail)

@@ -5,8 +5,8 @@
 //   lock         held with flock while one of them is changed
 //   connections/ one locked file per connected client (connections.h)
 //   bus/B/       the virtual buses (virtual_bus.h)
-// Files are replaced atomically (write a temporary file, then rename), so a
-// reader never needs the lock and never sees half a file.
+// Files are replaced as a whole (state_records.h), so a reader never needs
+// the lock and never sees half a file.
 #include <cstdint>
 #include <string>
 
@@ -31,10 +31,5 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Reads a whole file; a missing file reads as empty text.
-bool readStateFile(const std::string& path, std::string& text, std::string* error);
-// Replaces the file with text through a temporary file and rename.
-bool replaceStateFile(const std::string& path, const std::string& text, std::string* error);
 
 }  // namespace pcan
