@@ -58,14 +58,16 @@ bool Client::setEvent(int fd)
     return true;
 }
 
-void receiveFromBus(Client& client, BusStatus& status, const std::string& bus_key,
+void receiveFromBus(Client& client, const BusPort& port, BusStatus& status,
                     const std::vector<vbus::Frame>& frames, const CanTimestamp& time)
 {
     std::lock_guard<std::mutex> lock(client.mutex);
+    if (client.port.get() != &port)
+        return;
     bool queued = false;
     for (const vbus::Frame& frame : frames) {
         if (frame.id & vbus::kErrorFlag) {
-            status.set(bus_key, frame.data[3]);
+            status.set(port.busKey(), frame.data[3]);
             queued |= client.offer(statusMsg(frame.data[3]), time);
         } else {
             queued |= client.offer(toCanMsg(frame), time);

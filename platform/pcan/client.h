@@ -39,9 +39,10 @@ struct Client {
     std::unique_ptr<ConnectionMark> mark;
 };
 
-// Hands frames received on the client's port to it, all with one receive time;
-// status events also update the bus status.
-void receiveFromBus(Client& client, BusStatus& status, const std::string& bus_key,
+// Hands frames received on port to the client, all with one receive time;
+// status events also update the bus status. Frames of a port the client has
+// left meanwhile (disconnected, or connected elsewhere) are not its own any more.
+void receiveFromBus(Client& client, const BusPort& port, BusStatus& status,
                     const std::vector<vbus::Frame>& frames, const CanTimestamp& time);
 
 }  // namespace pcan

@@ -94,7 +94,7 @@ void ReceiveThread::run()
             frames.clear();
             watched.port->receive(frames);
             if (!frames.empty())
-                receiveFromBus(*watched.client, status_, watched.port->busKey(), frames, driverNow());
+                receiveFromBus(*watched.client, *watched.port, status_, frames, driverNow());
         }
     }
 }
