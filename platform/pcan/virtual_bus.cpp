@@ -170,6 +170,9 @@ void Endpoint::refreshPeers()
             peers_.push_back(std::move(peer));
     }
     ::closedir(listing);
+    std::erase_if(stalled_, [&](const std::string& peer) {
+        return std::find(peers_.begin(), peers_.end(), peer) == peers_.end();
+    });
     peers_stamp_ = stamp;
 }
 
@@ -179,15 +182,22 @@ bool Endpoint::sendDatagram(const std::string& peer, const uint8_t* bytes, size_
     sockaddr_un address;
     if (!fillAddress(peer, address))
         return false;
+    // A peer that once let a whole second pass without reading gets one try
+    // per datagram until it reads again: waiting a second for every datagram
+    // would stall the bus for everyone else, and a process's exit with it.
+    const bool stalled = stalled_.count(peer) != 0;
     auto deadline = std::chrono::steady_clock::time_point{};
     auto pause = std::chrono::microseconds(20);
     for (;;) {
         const ssize_t sent = ::sendto(fd_, bytes, size, MSG_NOSIGNAL,
                                       reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        if (sent >= 0)
+        if (sent >= 0) {
+            stalled_.erase(peer);
             return true;
+        }
         if (errno == ECONNREFUSED || errno == ENOENT || errno == ENOTSOCK) {
             ::unlink(peer.c_str());
+            stalled_.erase(peer);
             return false;
         }
         if (errno == EINTR)
@@ -200,8 +210,9 @@ bool Endpoint::sendDatagram(const std::string& peer, const uint8_t* bytes, size_
         const auto now = std::chrono::steady_clock::now();
         if (deadline == std::chrono::steady_clock::time_point{})
             deadline = now + kFullReceiverPatience;
-        else if (now >= deadline) {
+        if (stalled || now >= deadline) {
             ++dropped_;
+            stalled_.insert(peer);
             return true;
         }
         std::this_thread::sleep_for(pause);

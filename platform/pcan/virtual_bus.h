@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     // Puts frames on the bus: every other endpoint receives them, in order.
     // Stale sockets (no listener) are removed. A receiver whose queue stays
     // full for one second misses these frames; that is counted in dropped().
+    // Until it reads again, such a receiver misses frames without that wait.
     void send(const Frame* frames, size_t count);
     void send(const Frame& frame) { send(&frame, 1); }
 
@@ -78,6 +80,7 @@ private:
     std::string path_;
     int fd_;
     std::vector<std::string> peers_;
+    std::set<std::string> stalled_;  // peers that let a whole retry time pass without reading
     int64_t peers_stamp_ = -1;  // directory mtime (ns) the peer list was read at
     uint64_t dropped_ = 0;
 };

@@ -130,6 +130,35 @@ TEST_F(VirtualBus, FullReceiverIsRetriedThenDroppedAndCounted)
     EXPECT_GT(sleeper->receive(got), 0u);
 }
 
+// A receiver that stopped reading costs the sender its second of patience
+// once, not once per datagram; the other receivers get every frame, and the
+// stalled one gets frames again as soon as it reads.
+TEST_F(VirtualBus, StalledReceiverDoesNotHoldUpTheOthersAndRecovers)
+{
+    auto sender = open(), sleeper = open(), listener = open();
+    std::vector<vbus::Frame> got;
+    uint64_t sent = 0;
+    for (; sent < 2000 && sender->dropped() == 0; ++sent) {
+        sender->send(frame(0x200, {0}));
+        listener->receive(got);
+    }
+    ASSERT_GT(sender->dropped(), 0u);
+    const uint64_t dropped_before = sender->dropped();
+    for (int i = 0; i < 20; ++i, ++sent) {
+        sender->send(frame(0x201, {static_cast<uint8_t>(i)}));
+        listener->receive(got);
+    }
+    EXPECT_EQ(dropped_before + 20, sender->dropped());
+    listener->receive(got);
+    EXPECT_EQ(sent, got.size());
+
+    sleeper->receive(got);  // reads its backlog
+    got.clear();
+    sender->send(frame(0x202, {7}));
+    ASSERT_EQ(1u, sleeper->receive(got, 1000));
+    EXPECT_EQ(0x202u, got[0].id);
+}
+
 TEST_F(VirtualBus, MalformedDatagramsYieldOnlyWholeValidRecords)
 {
     auto sender = open(), receiver = open();
