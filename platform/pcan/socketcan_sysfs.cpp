@@ -37,15 +37,21 @@ std::string familyOf(const std::filesystem::path& interface_dir)
     return pci ? kFamilyPci : kFamilyUsb;
 }
 
+bool fileExists(const std::filesystem::path& file)
+{
+    std::error_code error;
+    return std::filesystem::exists(file, error);
+}
+
 uint8_t numberOf(const std::filesystem::path& interface_dir)
 {
     unsigned long value = 0;
-    if (std::filesystem::exists(interface_dir / "dev_port")) {
+    if (fileExists(interface_dir / "dev_port")) {
         if (parseNumber(firstLine(interface_dir / "dev_port"), ~0ul, value))
             return static_cast<uint8_t>(value);
         return 0;
     }
-    if (std::filesystem::exists(interface_dir / "dev_id") && parseNumber(firstLine(interface_dir / "dev_id"), ~0ul, value))
+    if (fileExists(interface_dir / "dev_id") && parseNumber(firstLine(interface_dir / "dev_id"), ~0ul, value))
         return static_cast<uint8_t>(value);
     return 0;
 }
@@ -62,8 +68,10 @@ std::vector<CanInterface> findCanInterfaces(const std::string& root)
 {
     std::vector<CanInterface> found;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(root + "/class/net", error)) {
-        const std::filesystem::path dir = entry.path();
+    // Interfaces come and go while we look: an error ends the scan instead of throwing.
+    for (std::filesystem::directory_iterator it(root + "/class/net", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::path dir = it->path();
         if (firstLine(dir / "type") != std::to_string(kArphrdCan))
             continue;
         found.push_back({dir.filename().string(), familyOf(dir), numberOf(dir)});
