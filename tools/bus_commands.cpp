@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
-#include "platform/pcan/registry_text.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tools/frame_text.h"
 #include "tools/netconfig_commands.h"
@@ -31,31 +31,12 @@ std::unique_ptr<vbus::Endpoint> openBus(const std::string& bus)
 
 }  // namespace
 
-int sendFrame(const std::string& bus, const std::string& frame_text)
+int sendFrame(const std::string& bus, const vbus::Frame& frame)
 {
-    const auto frame = parseFrameText(frame_text);
-    if (!frame) {
-        std::fprintf(stderr, "pcan-netconfig: '%s' is no frame: use ID#DATA, e.g. 101#8400000200000001\n", frame_text.c_str());
-        return 2;
-    }
     const auto endpoint = openBus(bus);
     if (!endpoint)
         return 1;
-    endpoint->send(*frame);
-    return 0;
-}
-
-int sendStatusEvent(const std::string& bus, const std::string& status_text)
-{
-    unsigned long status = 0;
-    if (!pcan::parseNumber(status_text, 255, status)) {
-        std::fprintf(stderr, "pcan-netconfig: '%s' is no status byte (0..255, decimal or 0x hex)\n", status_text.c_str());
-        return 2;
-    }
-    const auto endpoint = openBus(bus);
-    if (!endpoint)
-        return 1;
-    endpoint->send(vbus::makeStatusEvent(static_cast<uint8_t>(status)));
+    endpoint->send(frame);
     return 0;
 }
 

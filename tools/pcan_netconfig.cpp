@@ -10,6 +10,8 @@
 #include "platform/pcan/net_registry.h"
 #include "platform/pcan/pcan.h"
 #include "platform/pcan/registry_text.h"
+#include "platform/pcan/virtual_bus.h"
+#include "tools/frame_text.h"
 #include "tools/netconfig_commands.h"
 
 namespace {
@@ -49,6 +51,19 @@ bool parseDeviceNumber(const std::string& text, uint8_t& number)
     return true;
 }
 
+// What is wrong with a name given on the command line; empty when nothing is.
+std::string busNameProblem(const std::string& text)
+{
+    return vbus::isValidBusName(text) ? "" : "'" + text + "' is no bus name: 1..64 letters, digits, '_', '.' or '-'";
+}
+
+std::string netNameProblem(const std::string& text)
+{
+    return pcan::isPrintableName(text, pcan::kMaxNetNameLength)
+               ? ""
+               : "'" + text + "' is no net name: 1..19 printable characters";
+}
+
 int addAdapter(const std::vector<std::string>& args)
 {
     pcan::VirtualAdapter adapter;
@@ -58,6 +73,10 @@ int addAdapter(const std::vector<std::string>& args)
         return usage("device number must be 0..255, not '" + args[1] + "'");
     adapter.name = args[2];
     adapter.bus = args[3];
+    if (!pcan::isPrintableName(adapter.name, pcan::kMaxAdapterNameLength))
+        return usage("'" + adapter.name + "' is no adapter name: 1..31 printable characters");
+    if (const std::string problem = busNameProblem(adapter.bus); !problem.empty())
+        return usage(problem);
     std::string detail;
     if (const uint32_t result = pcan::addVirtualAdapter(adapter, &detail))
         return tools::reportFailure(result, detail);
@@ -81,6 +100,8 @@ int addNet(const std::vector<std::string>& args)
     net.name = args[0];
     uint8_t number = 0;
     unsigned long bitrate = 0x001C;
+    if (const std::string problem = netNameProblem(net.name); !problem.empty())
+        return usage(problem);
     if (!parseFamily(args[1], net.family) || !parseDeviceNumber(args[2], number))
         return usage("expected NAME usb|pci DEVNR [BITRATE]");
     if (args.size() == 4 && !pcan::parseNumber(args[3], 0xFFFF, bitrate))
@@ -99,14 +120,38 @@ int addNet(const std::vector<std::string>& args)
 
 int removeNet(const std::vector<std::string>& args)
 {
+    if (const std::string problem = netNameProblem(args[0]); !problem.empty())
+        return usage(problem);
     std::string detail;
     if (const uint32_t result = pcan::removeNetNamed(args[0], &detail))
         return tools::reportFailure(result, detail);
     return 0;
 }
 
+int send(const std::vector<std::string>& args)
+{
+    if (const std::string problem = busNameProblem(args[0]); !problem.empty())
+        return usage(problem);
+    const auto frame = tools::parseFrameText(args[1]);
+    if (!frame)
+        return usage("'" + args[1] + "' is no frame: use ID#DATA, e.g. 101#8400000200000001");
+    return tools::sendFrame(args[0], *frame);
+}
+
+int status(const std::vector<std::string>& args)
+{
+    if (const std::string problem = busNameProblem(args[0]); !problem.empty())
+        return usage(problem);
+    unsigned long byte = 0;
+    if (!pcan::parseNumber(args[1], 255, byte))
+        return usage("'" + args[1] + "' is no status byte: 0..255, decimal or 0x hexadecimal");
+    return tools::sendFrame(args[0], vbus::makeStatusEvent(static_cast<uint8_t>(byte)));
+}
+
 int dump(const std::vector<std::string>& args)
 {
+    if (const std::string problem = busNameProblem(args[0]); !problem.empty())
+        return usage(problem);
     double seconds = -1;
     if (args.size() == 2) {
         char* end = nullptr;
@@ -130,9 +175,9 @@ const Command kCommands[] = {
     {"remove-adapter", 2, 2, removeAdapter},
     {"add-net", 3, 4, addNet},
     {"remove-net", 1, 1, removeNet},
-    {"send", 2, 2, [](const std::vector<std::string>& a) { return tools::sendFrame(a[0], a[1]); }},
+    {"send", 2, 2, send},
     {"dump", 1, 2, dump},
-    {"status", 2, 2, [](const std::vector<std::string>& a) { return tools::sendStatusEvent(a[0], a[1]); }},
+    {"status", 2, 2, status},
 };
 
 }  // namespace

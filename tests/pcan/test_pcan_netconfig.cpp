@@ -24,27 +24,34 @@ TEST_F(NetConfig, BadArgumentsGiveUsageAndFailure)
         {"send", "bus0", "101#001122334455667788"},
         {"dump", "bus0", "-1"},
         {"status", "bus0", "256"},
+        {"add-adapter", "usb", "1", "name", "../escape"},
+        {"add-adapter", "usb", "1", "a name longer than thirty-one chars", "bus0"},
+        {"add-net", "twenty_characters_xx", "usb", "1"},
+        {"remove-net", "twenty_characters_xx"},
+        {"send", "../escape", "101#00"},
+        {"status", "bus/0", "4"},
+        {"dump", "", "1"},
     };
     for (std::vector<std::string> args : bad) {
         args.insert(args.begin(), kTool);
         std::string output;
-        EXPECT_NE(0, runProgram(args, &output)) << args.size();
-        EXPECT_NE(std::string::npos, output.find("pcan-netconfig")) << output;
+        EXPECT_EQ(2, runProgram(args, &output)) << args[1];
+        EXPECT_NE(std::string::npos, output.find("usage: pcan-netconfig")) << output;
     }
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/escape"));
 }
 
 TEST_F(NetConfig, ErrorsOfTheDriverAreReportedAndChangeNothing)
 {
     std::string output;
-    EXPECT_EQ(1, runProgram({kTool, "add-adapter", "usb", "1", "name", "../escape"}, &output));
     EXPECT_EQ(1, runProgram({kTool, "add-net", "n", "usb", "1"}, &output));
     EXPECT_NE(std::string::npos, output.find("missing")) << output;
     ASSERT_EQ(0, runProgram({kTool, "add-adapter", "usb", "1", "name", "bus0"}));
     EXPECT_EQ(1, runProgram({kTool, "add-adapter", "usb", "1", "again", "bus0"}, &output));
-    EXPECT_EQ(1, runProgram({kTool, "add-net", "twenty_characters_xx", "usb", "1"}, &output));
     EXPECT_EQ(1, runProgram({kTool, "remove-net", "none"}, &output));
     EXPECT_EQ(0, runProgram({kTool, "list"}, &output));
-    EXPECT_EQ(std::string::npos, output.find("twenty")) << output;
+    EXPECT_NE(std::string::npos, output.find("pcan_usb  1      1      name ")) << output;
+    EXPECT_EQ(std::string::npos, output.find("again")) << output;
 }
 
 TEST_F(NetConfig, ListAddRemoveSendAndDumpRoundTrip)
