@@ -172,6 +172,41 @@ TEST_F(Nets, AttachedNetFollowsConnectedClientsAndGuardsRemoval)
     EXPECT_EQ(CAN_ERR_OK, CAN_RemoveNet(3));
 }
 
+// The program as the only client: set-up creates its net, and the exit
+// sequence (disconnect, attached net, net name, removal, client reset and
+// removal) leaves the driver as it found it.
+TEST_F(Nets, OnlyClientRemovesItsOwnNetAtExit)
+{
+    addAdapter("pcan_usb", 1, "bus0");
+    ASSERT_EQ(0, attachedNet(1));
+    ASSERT_EQ(0, findNetByName("tarvo_net_HW01"));
+    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterNet(1, "tarvo_net_HW01", 1, 0x001C));
+    HCANCLIENT client = 0;
+    HCANNET net = 0;
+    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterClient("DEDID", 0, &client));
+    ASSERT_EQ(CAN_ERR_OK, CAN_ConnectToNet(client, "tarvo_net_HW01", &net));
+    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_EXACT_FILTER, 1));
+    const CanMsg rx = frame(0x101);
+    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterMsg(client, net, &rx, &rx));
+    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_SELF_RECEIVE, 1));
+    ASSERT_EQ(CAN_ERR_OK, CAN_ResetClient(client));
+    ASSERT_EQ(CAN_ERR_OK, CAN_ResetHardware(1));
+    const CanMsg tx = frame(0x101);
+    ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &tx, nullptr));
+    EXPECT_EQ(net, attachedNet(1));
+
+    EXPECT_EQ(CAN_ERR_OK, CAN_DisconnectFromNet(client, net));
+    EXPECT_NE(net, attachedNet(1));
+    char name[20] = {};
+    ASSERT_EQ(CAN_ERR_OK, CAN_GetNetParam(net, CAN_PARAM_NAME, name, sizeof(name)));
+    EXPECT_STREQ("tarvo_net_HW01", name);
+    EXPECT_EQ(CAN_ERR_OK, CAN_RemoveNet(net));
+    EXPECT_EQ(CAN_ERR_OK, CAN_ResetClient(client));
+    EXPECT_EQ(CAN_ERR_OK, CAN_RemoveClient(client));
+    EXPECT_EQ(0, findNetByName("tarvo_net_HW01"));
+    EXPECT_EQ(CAN_ERR_ILLCLIENT, CAN_RemoveClient(client));
+}
+
 TEST_F(Nets, StaleConnectionOfADeadProcessDoesNotKeepTheNet)
 {
     addAdapter("pcan_usb", 1, "bus0");
