@@ -32,10 +32,14 @@ struct Phase {
     double rate;  // frames per second; 0: as fast as CAN_Write takes them
 };
 
+constexpr double kGoalRate = 50 * kClassicCanFramesPerSecond;
+// The reader gives up when the writer sends nothing for this long.
+constexpr auto kWriterSilenceLimit = std::chrono::seconds(10);
+
 const Phase kPhases[] = {
     {"flat out", 1'000'000, 0},
     {"at classic CAN rate", 9'000, kClassicCanFramesPerSecond},
-    {"at 50 x classic CAN rate", 450'000, 50 * kClassicCanFramesPerSecond},
+    {"at 50 x classic CAN rate", 450'000, kGoalRate},
     {"at 200 x classic CAN rate", 1'800'000, 200 * kClassicCanFramesPerSecond},
 };
 // A paced writer wakes once per slot and writes the frames due by then.
@@ -78,7 +82,12 @@ struct PhaseResult {
     std::vector<uint32_t> latencies;
 };
 
-void report(const Phase& phase, PhaseResult& r)
+struct PhaseFigures {
+    double rate = 0;  // delivered frames per second
+    uint32_t p99_us = 0;
+};
+
+PhaseFigures report(const Phase& phase, PhaseResult& r)
 {
     std::sort(r.latencies.begin(), r.latencies.end());
     const auto at = [&](double q) { return r.latencies.empty() ? 0u : r.latencies[static_cast<size_t>(q * (r.latencies.size() - 1))]; };
@@ -88,6 +97,19 @@ void report(const Phase& phase, PhaseResult& r)
                 "latency median %5u us  p99 %6u us  max %7u us  queue overruns %u\n",
                 phase.title, phase.frames, r.received, r.lost, rate, rate / kClassicCanFramesPerSecond, at(0.5),
                 at(0.99), r.latencies.empty() ? 0u : r.latencies.back(), r.overruns);
+    std::fflush(stdout);
+    return {rate, at(0.99)};
+}
+
+// The goals: at least 50 times the classic CAN rate delivered without loss,
+// and a 99th-percentile latency below 1 ms at that rate.
+void reportGoals(double best_lossless_rate, uint32_t p99_at_goal_rate)
+{
+    const double ratio = best_lossless_rate / kClassicCanFramesPerSecond;
+    std::printf("goal: >= 50 x classic CAN without loss: best lossless %.1f x  %s\n", ratio,
+                ratio >= 50 ? "met" : "MISSED");
+    std::printf("goal: p99 latency < 1000 us at 50 x classic CAN: %u us  %s\n", p99_at_goal_rate,
+                p99_at_goal_rate < 1000 ? "met" : "MISSED");
     std::fflush(stdout);
 }
 
@@ -102,18 +124,32 @@ int reader(int ready_fd)
     size_t phase = 0;
     PhaseResult result;
     uint32_t expected = 0;
+    double best_lossless_rate = 0;
+    uint32_t p99_at_goal_rate = UINT32_MAX;
+    auto last_frame = std::chrono::steady_clock::now();
     while (phase < std::size(kPhases)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::chrono::steady_clock::now() - last_frame > kWriterSilenceLimit) {
+            std::fprintf(stderr, "bench_pcan: no frame for %lld s: the writer stopped\n",
+                         static_cast<long long>(kWriterSilenceLimit.count()));
+            return 1;
+        }
         CanMsg msg;
         CanTimestamp time;
         while (CAN_Read(client, &msg, nullptr, &time) == CAN_ERR_OK) {
+            last_frame = std::chrono::steady_clock::now();
             if (msg.msgtype == CAN_MSGTYPE_STATUS) {
                 result.overruns += msg.data[3] == CAN_ERR_QOVERRUN;
                 continue;
             }
             if (msg.id == kEndMarkerId) {
                 result.lost += kPhases[phase].frames - expected;
-                report(kPhases[phase++], result);
+                const PhaseFigures figures = report(kPhases[phase], result);
+                if (result.lost == 0)
+                    best_lossless_rate = std::max(best_lossless_rate, figures.rate);
+                if (kPhases[phase].rate == kGoalRate)
+                    p99_at_goal_rate = figures.p99_us;
+                ++phase;
                 result = PhaseResult{};
                 expected = 0;
                 continue;
@@ -128,6 +164,7 @@ int reader(int ready_fd)
             result.latencies.push_back(static_cast<uint32_t>(rx) - get32(msg.data + 4));
         }
     }
+    reportGoals(best_lossless_rate, p99_at_goal_rate);
     CAN_RemoveClient(client);
     return 0;
 }
@@ -186,8 +223,10 @@ int main()
     ::setenv("DEDID_SYSFS_ROOT", (dir + "/sys").c_str(), 1);
     std::string detail;
     pcan::NetEntry net{0, "pcan_usb", "vdev:1", 0x0014, "bench"};
-    if (!check(pcan::addVirtualAdapter({"pcan_usb", 1, "bench", "bench adapter"}, &detail), detail.c_str()) ||
-        !check(pcan::registerNet(net, &detail), detail.c_str()))
+    uint32_t result = pcan::addVirtualAdapter({"pcan_usb", 1, "bench", "bench adapter"}, &detail);
+    if (result == CAN_ERR_OK)
+        result = pcan::registerNet(net, &detail);
+    if (!check(result, ("set-up: " + detail).c_str()))
         return 1;
 
     // Fork before this process starts any driver thread.
