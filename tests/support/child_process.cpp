@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -15,8 +16,13 @@ extern char** environ;
 ChildProcess::ChildProcess(const std::vector<std::string>& argv)
 {
     int to_child[2], from_child[2];
-    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0)
+    if (::pipe2(to_child, O_CLOEXEC) != 0)
         return;
+    if (::pipe2(from_child, O_CLOEXEC) != 0) {
+        ::close(to_child[0]);
+        ::close(to_child[1]);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
@@ -103,6 +109,8 @@ int ChildProcess::wait()
         if (done == pid_) {
             waited_ = true;
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        } else if (done < 0 && errno != EINTR) {
+            waited_ = true;  // no such child to wait for: nothing will ever change
         } else if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid_, SIGKILL);
         } else {
