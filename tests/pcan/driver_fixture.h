@@ -54,6 +54,20 @@ protected:
         return client;
     }
 
+    // A client set up as the program does: connected to the net, exact filter
+    // with the one identifier id, self reception.
+    HCANCLIENT connectLikeTheProgram(const char* net_name, uint32_t id, HCANNET& net)
+    {
+        HCANCLIENT client = 0;
+        EXPECT_EQ(CAN_ERR_OK, CAN_RegisterClient("DEDID", 0, &client));
+        EXPECT_EQ(CAN_ERR_OK, CAN_ConnectToNet(client, net_name, &net));
+        EXPECT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_EXACT_FILTER, 1));
+        const CanMsg range = frame(id);
+        EXPECT_EQ(CAN_ERR_OK, CAN_RegisterMsg(client, net, &range, &range));
+        EXPECT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_SELF_RECEIVE, 1));
+        return client;
+    }
+
     // Reads until count frames arrived or five seconds passed.
     static std::vector<CanMsg> readFrames(HCANCLIENT client, size_t count, std::vector<CanTimestamp>* times = nullptr)
     {

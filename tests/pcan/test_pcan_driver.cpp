@@ -181,14 +181,8 @@ TEST_F(Nets, OnlyClientRemovesItsOwnNetAtExit)
     ASSERT_EQ(0, attachedNet(1));
     ASSERT_EQ(0, findNetByName("tarvo_net_HW01"));
     ASSERT_EQ(CAN_ERR_OK, CAN_RegisterNet(1, "tarvo_net_HW01", 1, 0x001C));
-    HCANCLIENT client = 0;
     HCANNET net = 0;
-    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterClient("DEDID", 0, &client));
-    ASSERT_EQ(CAN_ERR_OK, CAN_ConnectToNet(client, "tarvo_net_HW01", &net));
-    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_EXACT_FILTER, 1));
-    const CanMsg rx = frame(0x101);
-    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterMsg(client, net, &rx, &rx));
-    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_SELF_RECEIVE, 1));
+    const HCANCLIENT client = connectLikeTheProgram("tarvo_net_HW01", 0x101, net);
     ASSERT_EQ(CAN_ERR_OK, CAN_ResetClient(client));
     ASSERT_EQ(CAN_ERR_OK, CAN_ResetHardware(1));
     const CanMsg tx = frame(0x101);
@@ -288,14 +282,9 @@ TEST_F(Traffic, ClientsOfTheNetSeeEachOtherAndTheBus)
 
 TEST_F(Traffic, SelfReceptionDeliversOwnFramesThroughTheFilter)
 {
-    HCANCLIENT client = 0;
     HCANNET net = 0;
-    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterClient("DEDID", 0, &client));
-    ASSERT_EQ(CAN_ERR_OK, CAN_ConnectToNet(client, "net", &net));
-    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_EXACT_FILTER, 1));
+    const HCANCLIENT client = connectLikeTheProgram("net", 0x100, net);
     const CanMsg tx = frame(0x100);
-    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterMsg(client, net, &tx, &tx));
-    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_SELF_RECEIVE, 1));
     const CanMsg other = frame(0x105);
     ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &other, nullptr));
     ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &tx, nullptr));
