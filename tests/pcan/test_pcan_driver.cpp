@@ -2,6 +2,7 @@
 // dispatcher and the exit sequence use them.
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -233,6 +234,24 @@ TEST_F(Nets, CorruptRegistryGivesACodeAndStaysAsItWas)
     char text[256];
     EXPECT_EQ(CAN_ERR_OK, CAN_GetErrText(CAN_ERR_REGISTRY, text));
     EXPECT_NE(nullptr, std::strstr(text, "corrupt"));
+}
+
+// A named pipe in place of the registry would block a plain open for ever.
+TEST_F(Nets, RegistryThatIsNoRegularFileGivesACodeAndNoHang)
+{
+    addAdapter("pcan_usb", 1, "bus0");
+    for (const bool pipe : {true, false}) {
+        const std::string path = dir_ + "/nets";
+        std::filesystem::remove_all(path);
+        if (pipe)
+            ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
+        else
+            std::filesystem::create_directory(path);
+        char name[20];
+        EXPECT_EQ(CAN_ERR_STATEIO, CAN_GetNetParam(1, CAN_PARAM_NAME, name, sizeof(name))) << pipe;
+        EXPECT_EQ(CAN_ERR_STATEIO, CAN_RegisterNet(1, "new", 1, 0x1C)) << pipe;
+        EXPECT_EQ(pipe, std::filesystem::is_fifo(path));
+    }
 }
 
 class Traffic : public DriverTest {
