@@ -1,6 +1,8 @@
 // The driver operations in one process, in the order the set-up, the receive
 // dispatcher and the exit sequence use them.
+#include <linux/can.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -473,6 +475,38 @@ TEST_F(Traffic, ConnectErrors)
 
     ASSERT_EQ(CAN_ERR_OK, pcan::removeVirtualAdapter("pcan_usb", 1, nullptr));
     EXPECT_EQ(CAN_ERR_HWMISSING, CAN_ConnectToNet(client, "net", &net));
+}
+
+// A SocketCAN interface listed by sysfs, on a kernel without CAN sockets (as
+// on the build machine) or without that interface: the connect fails with a
+// code and a text, and leaves the net free.
+TEST_F(Nets, SocketCanNetWithoutKernelSupportFailsClearly)
+{
+    const std::string interface_dir = dir_ + "/sys/class/net/can7";
+    std::filesystem::create_directories(interface_dir);
+    std::ofstream(interface_dir + "/type") << "280\n";
+    char name[32] = {};
+    ASSERT_EQ(CAN_ERR_OK, CAN_GetHwParam(1, CAN_PARAM_NAME, name, sizeof(name)));
+    EXPECT_STREQ("SocketCAN can7", name);
+    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterNet(1, "real", 1, 0x001C));
+
+    const int probe = ::socket(PF_CAN, SOCK_RAW, CAN_RAW);
+    const bool kernel_has_can = probe >= 0;
+    if (probe >= 0)
+        ::close(probe);
+    HCANCLIENT client = 0;
+    HCANNET net = 0;
+    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterClient("c", 0, &client));
+    const uint32_t result = CAN_ConnectToNet(client, "real", &net);
+    EXPECT_EQ(kernel_has_can ? CAN_ERR_HWMISSING : CAN_ERR_NOCANSUPPORT, result);
+    char text[256];
+    EXPECT_EQ(CAN_ERR_OK, CAN_GetErrText(result, text));
+    if (!kernel_has_can) {
+        EXPECT_NE(nullptr, std::strstr(text, "SocketCAN")) << text;
+    }
+    EXPECT_EQ(CAN_ERR_NOTCONNECTED, CAN_DisconnectFromNet(client, 1));
+    EXPECT_EQ(0, attachedNet(1));
+    EXPECT_EQ(CAN_ERR_OK, CAN_RemoveNet(1));
 }
 
 TEST(ErrorTexts, EveryCodeHasATextAndUnknownCodesSaySo)
