@@ -1,8 +1,11 @@
 #include "valuedump/xml_document_wrapper.h"
 
+#include <cstring>
+
 #include "valuedump/number_text.h"
 #include "valuedump/value_conversion.h"
 #include "valuedump/xml_node_wrapper.h"
+#include "valuedump/xml_text.h"
 
 namespace {
 
@@ -11,6 +14,22 @@ namespace {
 // values. Texts are decoded where they are read (xml_text.h).
 constexpr unsigned kLoadOptions = (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes;
 constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
+
+// Attribute values are held as written and saved in double quotes; a value
+// written in single quotes may hold a double quote, which then needs its
+// reference to stay well-formed.
+class AttributeQuoter : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override
+    {
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            if (std::strchr(attribute.value(), '"') != nullptr) {
+                attribute.set_value(DoubleQuotedAttributeText(attribute.value()).c_str());
+            }
+        }
+        return true;
+    }
+};
 
 DumpParam ReadParam(const CXmlNodeWrapper& node)
 {
@@ -50,6 +69,8 @@ bool CXmlDocumentWrapper::LoadXML(const std::string& path)
         node = m_document.insert_child_after(pugi::node_pcdata, node);
         node.set_value("\n");
     }
+    AttributeQuoter quoter;
+    m_document.traverse(quoter);
     m_encoding = result.encoding;
     m_url = path;
     return true;
