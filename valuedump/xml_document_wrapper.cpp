@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/whole_file.h"
 #include "valuedump/number_text.h"
 #include "valuedump/value_conversion.h"
 #include "valuedump/xml_node_wrapper.h"
@@ -31,6 +32,11 @@ public:
     }
 };
 
+struct StringWriter : pugi::xml_writer {
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
+
 DumpParam ReadParam(const CXmlNodeWrapper& node)
 {
     DumpParam param;
@@ -58,7 +64,13 @@ void SetChildText(CXmlNodeWrapper param_node, const char* name, const std::strin
 
 bool CXmlDocumentWrapper::LoadXML(const std::string& path)
 {
-    const pugi::xml_parse_result result = m_document.load_file(path.c_str(), kLoadOptions);
+    // The platform's reader refuses anything but a regular file, so a named
+    // pipe or a device given as the source cannot block the run.
+    const WholeFileRead file = ReadWholeFile(path);
+    if (file.status != WholeFileRead::Status::ok) {
+        return false;
+    }
+    const pugi::xml_parse_result result = m_document.load_buffer(file.contents.data(), file.contents.size(), kLoadOptions);
     if (!result) {
         return false;
     }
@@ -111,7 +123,11 @@ bool CXmlDocumentWrapper::SaveXML(const std::string& path)
     }
     const std::string& target = path.empty() ? m_url : path;
     const unsigned bom = m_encoding == pugi::encoding_utf8 ? 0 : pugi::format_write_bom;
-    return m_document.save_file(target.c_str(), "\t", kSaveOptions | bom, m_encoding);
+    StringWriter writer;
+    m_document.save(writer, "\t", kSaveOptions | bom, m_encoding);
+    // Written beside the target and renamed into place: a failing write
+    // leaves no partial result file.
+    return ReplaceWholeFile(target, writer.text).empty();
 }
 
 void CXmlDocumentWrapper::Release()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 #include "scratch_dir.h"
 
@@ -228,10 +229,16 @@ TEST_F(XmlDocument, SaveFailsOnAnUnwritablePath)
     EXPECT_FALSE(m_document.SaveXML(m_dir.File("missing/out.xml")));
 }
 
-TEST_F(XmlDocument, LoadFailsOnMissingOrMalformedFiles)
+TEST_F(XmlDocument, LoadFailsOnMissingMalformedOrNonRegularFiles)
 {
-    EXPECT_FALSE(m_document.LoadXML(m_dir.File("missing.xml")));
-    EXPECT_FALSE(m_document.LoadXML(m_dir.Write("bad.xml", "<cviconfig><paramlistlist></cviconfig>")));
+    // A named pipe without a writer would block a plain open for ever.
+    ASSERT_EQ(0, mkfifo(m_dir.File("pipe.xml").c_str(), 0600));
+    std::filesystem::create_directory(m_dir.File("dir.xml"));
+    for (const std::string& path : {m_dir.File("missing.xml"),
+                                    m_dir.Write("bad.xml", "<cviconfig><paramlistlist></cviconfig>"),
+                                    m_dir.File("pipe.xml"), m_dir.File("dir.xml")}) {
+        EXPECT_FALSE(m_document.LoadXML(path)) << path;
+    }
 }
 
 // Attribute values are kept as written; one in single quotes may hold a double
