@@ -3,6 +3,8 @@
 // plays the device.
 #include "valuedump/tarvo_pcan.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -224,4 +226,17 @@ TEST_F(TarvoPCanTest, FramesOtherThanStandardDataAreNotCopied)
         EXPECT_EQ(0x123, frame.identifier) << c.what;
         EXPECT_EQ(3, frame.length) << c.what;
     }
+}
+
+TEST_F(TarvoPCanTest, ReceiveEventIsSignalledOnReception)
+{
+    int event = -1;
+    EXPECT_EQ(3u, m_can.CreateReceiveEvent(&event));  // no client yet
+    EXPECT_EQ(-1, event);
+
+    OpenOnTheNet();
+    ASSERT_EQ(0u, m_can.CreateReceiveEvent(&event));
+    FromDevice(0x401, {0x84});
+    pollfd ready{event, POLLIN, 0};
+    EXPECT_EQ(1, poll(&ready, 1, 5000));
 }
