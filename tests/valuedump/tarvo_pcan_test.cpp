@@ -6,11 +6,10 @@
 #include <poll.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/pcan/virtual_bus.h"
+#include "scratch_dir.h"
 #include "tests/pcan/driver_fixture.h"
 #include "valuedump/paramlist_log.h"
 
@@ -79,11 +78,7 @@ protected:
         m_peer->send(frame);
     }
 
-    std::string Log() const
-    {
-        std::ifstream in(dir_ + "/" + kParamListLogName, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string Log() const { return ScratchDir::Read(dir_ + "/" + kParamListLogName); }
 
     CTarvoPCan m_can;
     std::unique_ptr<vbus::Endpoint> m_peer;
