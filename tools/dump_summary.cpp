@@ -51,9 +51,15 @@ int main(int argc, char** argv)
                 ++outcomes[is_reason ? value : "read"];
         }
     }
-    std::printf("\n%d lists;", lists_seen);
-    for (const auto& [outcome, count] : outcomes)
-        std::printf(" %s: %d;", outcome.c_str(), count);
+    int params_seen = 0;
+    for (const auto& entry : outcomes)
+        params_seen += entry.second;
+    std::printf("\n%d lists, %d parameters:", lists_seen, params_seen);
+    const char* separator = " ";
+    for (const auto& [outcome, count] : outcomes) {
+        std::printf("%s%d %s", separator, count, outcome.c_str());
+        separator = ", ";
+    }
     std::printf("\n");
     return 0;
 }

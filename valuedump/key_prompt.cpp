@@ -41,9 +41,10 @@ void WaitForKeyWhenInteractive()
     termios saved{};
     const bool have_mode = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (have_mode) {
-        // Single keys without Enter and without echo.
+        // Single keys without Enter and without echo. Ctrl-C is read as a key
+        // too, instead of ending the program with the terminal left like this.
         termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);

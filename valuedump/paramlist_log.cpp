@@ -37,12 +37,14 @@ const char* BaseFileName(const char* path)
     return name;
 }
 
-// Writes one entry when the log level is at least `min_level`.
+constexpr int kHighestLevel = 3;
+
+// Writes one entry when the log level is at least `min_level` and a known one.
 void WriteLine(int min_level, const char* kind, const char* source_file, int line, const char* format, va_list args)
 {
     ParamListLog& log = TheLog();
     const std::lock_guard guard(log.lock);
-    if (log.level < min_level) {
+    if (log.level < min_level || log.level > kHighestLevel) {
         return;
     }
     const int saved_errno = errno;
@@ -59,7 +61,7 @@ void WriteLine(int min_level, const char* kind, const char* source_file, int lin
         const std::tm local = LocalTimeNow();
         char time_text[32];
         std::strftime(time_text, sizeof time_text, "%Y-%m-%d %H:%M:%S", &local);
-        if (log.level >= 3) {
+        if (log.level == kHighestLevel) {
             std::fprintf(log.file, "%s\t%s\t%s, %d\t%s\r\n", time_text, kind, BaseFileName(source_file), line, message);
         } else {
             std::fprintf(log.file, "%s\t%s\t%s\r\n", time_text, kind, message);

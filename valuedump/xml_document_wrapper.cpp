@@ -1,8 +1,12 @@
 #include "valuedump/xml_document_wrapper.h"
 
+#include <cstring>
+
+#include "platform/whole_file.h"
 #include "valuedump/number_text.h"
 #include "valuedump/value_conversion.h"
 #include "valuedump/xml_node_wrapper.h"
+#include "valuedump/xml_text.h"
 
 namespace {
 
@@ -11,6 +15,27 @@ namespace {
 // values. Texts are decoded where they are read (xml_text.h).
 constexpr unsigned kLoadOptions = (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_escapes;
 constexpr unsigned kSaveOptions = pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
+
+// Attribute values are held as written and saved in double quotes; a value
+// written in single quotes may hold a double quote, which then needs its
+// reference to stay well-formed.
+class AttributeQuoter : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override
+    {
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            if (std::strchr(attribute.value(), '"') != nullptr) {
+                attribute.set_value(DoubleQuotedAttributeText(attribute.value()).c_str());
+            }
+        }
+        return true;
+    }
+};
+
+struct StringWriter : pugi::xml_writer {
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
 
 DumpParam ReadParam(const CXmlNodeWrapper& node)
 {
@@ -39,7 +64,13 @@ void SetChildText(CXmlNodeWrapper param_node, const char* name, const std::strin
 
 bool CXmlDocumentWrapper::LoadXML(const std::string& path)
 {
-    const pugi::xml_parse_result result = m_document.load_file(path.c_str(), kLoadOptions);
+    // The platform's reader refuses anything but a regular file, so a named
+    // pipe or a device given as the source cannot block the run.
+    const WholeFileRead file = ReadWholeFile(path);
+    if (file.status != WholeFileRead::Status::ok) {
+        return false;
+    }
+    const pugi::xml_parse_result result = m_document.load_buffer(file.contents.data(), file.contents.size(), kLoadOptions);
     if (!result) {
         return false;
     }
@@ -50,6 +81,8 @@ bool CXmlDocumentWrapper::LoadXML(const std::string& path)
         node = m_document.insert_child_after(pugi::node_pcdata, node);
         node.set_value("\n");
     }
+    AttributeQuoter quoter;
+    m_document.traverse(quoter);
     m_encoding = result.encoding;
     m_url = path;
     return true;
@@ -90,7 +123,11 @@ bool CXmlDocumentWrapper::SaveXML(const std::string& path)
     }
     const std::string& target = path.empty() ? m_url : path;
     const unsigned bom = m_encoding == pugi::encoding_utf8 ? 0 : pugi::format_write_bom;
-    return m_document.save_file(target.c_str(), "\t", kSaveOptions | bom, m_encoding);
+    StringWriter writer;
+    m_document.save(writer, "\t", kSaveOptions | bom, m_encoding);
+    // Written beside the target and renamed into place: a failing write
+    // leaves no partial result file.
+    return ReplaceWholeFile(target, writer.text).empty();
 }
 
 void CXmlDocumentWrapper::Release()

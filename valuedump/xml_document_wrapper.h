@@ -12,7 +12,7 @@
 
 class CXmlDocumentWrapper {
 public:
-    // Loads the file; false when it is missing or not well-formed.
+    // Loads the file; false when it is missing, no regular file or not well-formed.
     bool LoadXML(const std::string& path);
     // Reads the parameter lists of a loaded "cviconfig" document; any other
     // root leaves the model empty.

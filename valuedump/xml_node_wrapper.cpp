@@ -6,18 +6,24 @@
 
 namespace {
 
-void AppendText(pugi::xml_node node, std::string& text)
-{
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata) {
-            text += DecodeXmlText(child.value());
-        } else if (child.type() == pugi::node_cdata) {
-            text += child.value();
-        } else if (child.type() == pugi::node_element) {
-            AppendText(child, text);
+// Gathers the text and CDATA of every descendant in document order. The
+// walk keeps no stack of its own, so no nesting depth can exhaust it.
+class TextGatherer : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override
+    {
+        if (node.type() == pugi::node_pcdata) {
+            m_text += DecodeXmlText(node.value());
+        } else if (node.type() == pugi::node_cdata) {
+            m_text += node.value();
         }
+        return true;
     }
-}
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
 
 std::string TrimWhiteSpace(const std::string& text)
 {
@@ -54,9 +60,10 @@ std::string CXmlNodeWrapper::BaseName() const
 
 std::string CXmlNodeWrapper::GetText() const
 {
-    std::string text;
-    AppendText(m_node, text);
-    return TrimWhiteSpace(text);
+    TextGatherer gatherer;
+    pugi::xml_node node = m_node;
+    node.traverse(gatherer);
+    return TrimWhiteSpace(gatherer.Text());
 }
 
 void CXmlNodeWrapper::SetText(const std::string& text)

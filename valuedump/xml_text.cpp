@@ -84,3 +84,16 @@ std::string EscapeXmlText(std::string_view text)
     }
     return out;
 }
+
+std::string DoubleQuotedAttributeText(std::string_view raw)
+{
+    std::string out;
+    for (const char c : raw) {
+        if (c == '"') {
+            out += "&quot;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

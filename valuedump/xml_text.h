@@ -11,3 +11,7 @@ std::string DecodeXmlText(std::string_view raw);
 
 // Escapes "&", "<" and ">" for use as element text.
 std::string EscapeXmlText(std::string_view text);
+
+// Escapes '"' so that a raw attribute value, which may have been written in
+// single quotes, can be written back in double quotes.
+std::string DoubleQuotedAttributeText(std::string_view raw);

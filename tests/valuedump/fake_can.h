@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct FakeBus {
     uint32_t write_result = 0;
     std::map<uint16_t, std::vector<ReadStep>> script;  // by requested parameter number
     std::deque<ReadStep> inbox;
+    std::optional<CanFrame> flood;  // read without end once the inbox is empty
     std::vector<CanFrame> written;
     std::vector<uint32_t> write_times;
     std::vector<std::pair<uint32_t, uint32_t>> filters;
@@ -108,6 +110,10 @@ public:
     uint32_t Read(CanFrame* frame) override
     {
         if (m_bus.inbox.empty()) {
+            if (m_bus.flood) {
+                *frame = *m_bus.flood;
+                return 0;
+            }
             return 5;
         }
         const ReadStep step = m_bus.inbox.front();

@@ -68,6 +68,27 @@ TEST_F(ParamListLog, LevelOneWritesErrorsOnlyOnePerLine)
     EXPECT_EQ(Content().substr(Content().size() - 2), "\r\n");
 }
 
+TEST_F(ParamListLog, LevelsChooseWhatIsWritten)
+{
+    const struct {
+        int level;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {0, {}},
+        {1, {"Error\terror"}},
+        {2, {"Info\tinfo", "Error\terror"}},
+        {4, {}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_dir.File(kParamListLogName));
+        LogOpen(m_dir.File(kParamListLogName));
+        LogSetLevel(c.level);
+        LOG_INFO("info");
+        LOG_ERROR("error");
+        EXPECT_EQ(LinesAfterTime(), c.lines) << c.level;
+    }
+}
+
 TEST_F(ParamListLog, LevelThreeAddsInformationAndTheSourceLine)
 {
     LogSetLevel(3);

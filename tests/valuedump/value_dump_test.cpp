@@ -125,6 +125,21 @@ protected:
         return {};
     }
 
+    // Polls come every 7 ms after a first 5 ms sleep: after 2 s the first
+    // request goes out again at every hundredth poll, and the wait ends after 5 s.
+    void ExpectRepeatsAndTimeOutOfTheFirstRequest() const
+    {
+        const uint32_t start = m_bus.write_times.at(0);
+        std::vector<uint32_t> offsets;
+        for (std::size_t i = 0; i < m_bus.written.size() && FakeBus::NumberOf(m_bus.written[i]) == 16; ++i) {
+            offsets.push_back(m_bus.write_times[i] - start);
+            EXPECT_EQ(std::vector<uint8_t>(m_bus.written[i].data, m_bus.written[i].data + 8),
+                      std::vector<uint8_t>(m_bus.written[0].data, m_bus.written[0].data + 8));
+        }
+        EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 2107, 2807, 3507, 4207, 4907}));
+        EXPECT_EQ(m_bus.write_times.at(offsets.size()) - start, 5005u);  // the next parameter's request
+    }
+
     ScratchDir m_dir;
     std::string m_source;
     std::string m_destination;
@@ -199,22 +214,22 @@ TEST_F(ValueDumpRun, SilentDeviceTimesOutAfterRepeatingTheRequest)
 {
     ASSERT_EQ(RunDefault(), kDumpParamFailed);
 
-    // Polls come every 7 ms after a first 5 ms sleep: after 2 s the request
-    // goes out again at every hundredth poll, and the wait ends after 5 s.
-    const uint32_t start = m_bus.write_times.at(0);
-    std::vector<uint32_t> offsets;
-    for (std::size_t i = 0; i < m_bus.written.size() && FakeBus::NumberOf(m_bus.written[i]) == 16; ++i) {
-        offsets.push_back(m_bus.write_times[i] - start);
-        EXPECT_EQ(std::vector<uint8_t>(m_bus.written[i].data, m_bus.written[i].data + 8),
-                  std::vector<uint8_t>(m_bus.written[0].data, m_bus.written[0].data + 8));
-    }
-    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 2107, 2807, 3507, 4207, 4907}));
-    EXPECT_EQ(m_bus.write_times.at(offsets.size()) - start, 5005u);  // the next parameter's request
+    ExpectRepeatsAndTimeOutOfTheFirstRequest();
 
     EXPECT_EQ(Output("a"), std::make_pair(std::string("Timeout"), std::string("0x01020304")));
     EXPECT_EQ(Output("b").first, "7");
     EXPECT_NE(Console().find("PARAM Response : Timeout\n"), std::string::npos);
     EXPECT_NE(Log().find("\tError\tParam 0010 / ulData 01020304 / Timeout\r\n"), std::string::npos) << Log();
+}
+
+TEST_F(ValueDumpRun, EndlessTrafficCannotHoldOffTheTimeOut)
+{
+    // Frames that answer nothing keep arriving: every poll still ends, so the
+    // repeats and the time-out come as on a silent bus.
+    m_bus.flood = Frame(kDefaultTxId, {0x04, 0, 0, 0x10, 0, 0, 0, 0});
+    ASSERT_EQ(RunDefault(), kDumpParamFailed);
+    ExpectRepeatsAndTimeOutOfTheFirstRequest();
+    EXPECT_EQ(Output("a").first, "Timeout");
 }
 
 struct StatusCase {

@@ -1,7 +1,12 @@
 // ValueDump end to end: the real program on a private driver state, against
 // ecu-sim on a virtual bus, with the net set up by pcan-netconfig.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <pugixml.hpp>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +251,53 @@ TEST_F(ValueDumpEndToEnd, FailuresEndWithTheirExitStatusAndWriteNoResult)
             EXPECT_NE(std::string::npos, log().find(line)) << log();
         EXPECT_FALSE(outcome.result_file);
     }
+}
+
+// On a terminal a failed run waits for one key; Ctrl-C counts as that key,
+// and the terminal gets its settings back.
+TEST_F(ValueDumpEndToEnd, FailedRunOnATerminalWaitsForAKey)
+{
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string output;
+    pollfd readable{terminal, POLLIN, 0};
+    char buffer[256];
+    while (output.find("Press any key to continue...") == std::string::npos && poll(&readable, 1, 10000) > 0) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_NE(std::string::npos, output.find("Usage: ValueDump")) << output;
+    EXPECT_NE(std::string::npos, output.find("Press any key to continue...")) << output;
+
+    // The key goes in once the program reads single keys.
+    termios mode{};
+    for (int i = 0; i < 1000 && tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ICANON) != 0; ++i)
+        usleep(10000);
+    EXPECT_EQ(0u, mode.c_lflag & ICANON);
+    EXPECT_EQ(1, write(terminal, "\x03", 1));
+
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "ValueDump still waits after the key";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(255, WEXITSTATUS(status));
+    ASSERT_EQ(0, tcgetattr(terminal, &mode));
+    EXPECT_NE(0u, mode.c_lflag & ECHO);
+    EXPECT_NE(0u, mode.c_lflag & ICANON);
+    close(terminal);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 #include "scratch_dir.h"
 
@@ -228,8 +229,45 @@ TEST_F(XmlDocument, SaveFailsOnAnUnwritablePath)
     EXPECT_FALSE(m_document.SaveXML(m_dir.File("missing/out.xml")));
 }
 
-TEST_F(XmlDocument, LoadFailsOnMissingOrMalformedFiles)
+TEST_F(XmlDocument, LoadFailsOnMissingMalformedOrNonRegularFiles)
 {
-    EXPECT_FALSE(m_document.LoadXML(m_dir.File("missing.xml")));
-    EXPECT_FALSE(m_document.LoadXML(m_dir.Write("bad.xml", "<cviconfig><paramlistlist></cviconfig>")));
+    // A named pipe without a writer would block a plain open for ever.
+    ASSERT_EQ(0, mkfifo(m_dir.File("pipe.xml").c_str(), 0600));
+    std::filesystem::create_directory(m_dir.File("dir.xml"));
+    for (const std::string& path : {m_dir.File("missing.xml"),
+                                    m_dir.Write("bad.xml", "<cviconfig><paramlistlist></cviconfig>"),
+                                    m_dir.File("pipe.xml"), m_dir.File("dir.xml")}) {
+        EXPECT_FALSE(m_document.LoadXML(path)) << path;
+    }
+}
+
+// Attribute values are kept as written; one in single quotes may hold a double
+// quote, which must still be escaped when it is written back in double quotes.
+TEST_F(XmlDocument, QuotesInAttributeValuesStayWellFormed)
+{
+    Load("<cviconfig note='say \"hi\"'><paramlistlist><paramlistlistdesc><name>L</name><paramlist>"
+         "<param><name>p</name><type type='a\"b&apos;c'/></param>"
+         "</paramlist></paramlistlistdesc></paramlistlist></cviconfig>");
+    EXPECT_EQ(Param(0, 0).type, "a\"b'c");
+    const pugi::xml_node root = SaveAndReload();
+    EXPECT_STREQ(root.attribute("note").value(), "say \"hi\"");
+    EXPECT_STREQ(ParamNode(root, "L", "p").child("type").attribute("type").value(), "a\"b'c");
+}
+
+// The text of an element is gathered from all its descendants; a hostile
+// nesting depth must not exhaust the stack.
+TEST_F(XmlDocument, DeeplyNestedTextIsReadWithoutRecursion)
+{
+    constexpr int kDepth = 1000000;
+    std::string name;
+    for (int i = 0; i < kDepth; ++i) {
+        name += "<b>";
+    }
+    name += "deep";
+    for (int i = 0; i < kDepth; ++i) {
+        name += "</b>";
+    }
+    Load("<cviconfig><paramlistlist><paramlistlistdesc><name>L</name><paramlist><param><name>" + name +
+         "</name></param></paramlist></paramlistlistdesc></paramlistlist></cviconfig>");
+    EXPECT_EQ(Param(0, 0).name, "deep");
 }
