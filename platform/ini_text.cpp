@@ -1,5 +1,7 @@
 #include "platform/ini_text.h"
 
+#include "platform/text_trim.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -8,11 +10,6 @@
 #include <utility>
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 char FoldCase(char c)
 {
@@ -183,11 +180,7 @@ std::optional<bool> IniParseBool(std::string_view text)
 
 std::string_view IniTrim(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return TrimCharacters(text, " \t");
 }
 
 bool IniNameEquals(std::string_view a, std::string_view b)
