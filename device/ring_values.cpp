@@ -1,5 +1,7 @@
 #include "device/ring_values.h"
 
+#include "platform/text_trim.h"
+
 #include <charconv>
 #include <vector>
 
@@ -13,21 +15,12 @@ std::string FormatFixed(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::vector<std::string_view> SplitFields(std::string_view text)
 {
     std::vector<std::string_view> fields;
     for (size_t start = 0;;) {
         const size_t end = text.find(';', start);
-        fields.push_back(Trimmed(text.substr(start, end - start)));
+        fields.push_back(TrimCharacters(text.substr(start, end - start), " "));
         if (end == std::string_view::npos)
             return fields;
         start = end + 1;

@@ -1,17 +1,17 @@
 #include "device/text_values.h"
 
+#include "platform/text_trim.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace {
+constexpr std::string_view kWhiteSpace = " \t\n\r";
+
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && IsWhiteSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return TrimCharacters(text, kWhiteSpace);
 }
 
 bool IsUtf8Continuation(char c)
@@ -22,7 +22,7 @@ bool IsUtf8Continuation(char c)
 
 bool IsWhiteSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return kWhiteSpace.find(c) != std::string_view::npos;
 }
 
 std::string CutText(std::string_view text, size_t maxBytes)

@@ -81,6 +81,24 @@ std::string xmlGetAttributeValue(pugi::xml_node element, const char* name)
     return CutText(element.attribute(name).value(), kTextValueMax);
 }
 
+std::optional<int> xmlFindTextCode(std::span<const TextCode> table, std::string_view text)
+{
+    for (const TextCode& entry : table)
+        if (entry.text == text)
+            return entry.code;
+    return std::nullopt;
+}
+
+std::optional<int> xmlGetAttributeCode(pugi::xml_node element, const char* attribute,
+                                       std::span<const TextCode> table, const char* invalidMessage)
+{
+    const std::string value = xmlGetAttributeValue(element, attribute);
+    const std::optional<int> code = xmlFindTextCode(table, value);
+    if (!code)
+        DebugPrintf(invalidMessage, value.c_str());
+    return code;
+}
+
 size_t xmlCountChildElements(pugi::xml_node element)
 {
     size_t count = 0;

@@ -3,7 +3,10 @@
 // name and attributes, every text cut to kTextValueMax bytes.
 #include <pugixml.hpp>
 
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 // Text of an element: the text of all its descendants in document order, with
 // surrounding white space removed, cut to kTextValueMax bytes.
@@ -22,6 +25,21 @@ std::string xmlGetReducedComment(pugi::xml_node element);
 
 // Value of an attribute, cut to kTextValueMax bytes; empty when absent.
 std::string xmlGetAttributeValue(pugi::xml_node element, const char* name);
+
+// A text of the format and the number it stands for.
+struct TextCode {
+    std::string_view text;
+    int code;
+};
+
+// The code of text in table; nothing when the table does not hold it.
+std::optional<int> xmlFindTextCode(std::span<const TextCode> table, std::string_view text);
+
+// The code of the value of an attribute. A value the table does not hold
+// (absent included) prints invalidMessage, a format given the value for "%s",
+// and gives nothing.
+std::optional<int> xmlGetAttributeCode(pugi::xml_node element, const char* attribute,
+                                       std::span<const TextCode> table, const char* invalidMessage);
 
 // Number of child elements.
 size_t xmlCountChildElements(pugi::xml_node element);

@@ -8,6 +8,7 @@
 #include "platform/debug_output.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string_view>
 
@@ -25,20 +26,20 @@ int32_t NumberInRange(pugi::xml_node element, int32_t max)
     return value >= 0 && value <= max ? value : 0;
 }
 
+constexpr std::array<TextCode, 3> kSignalTypes = {{
+    {"MDF_VALUE_UNSIGNED", MDF_VALUE_UNSIGNED},
+    {"MDF_VALUE_SIGNED", MDF_VALUE_SIGNED},
+    {"MDF_VALUE_FLOAT", MDF_VALUE_FLOAT},
+}};
+
+// A signal without a valid type is unsigned.
 uint16_t SignalType(pugi::xml_node signal)
 {
     const pugi::xml_node typeElement = signal.child("sigtype");
     if (!typeElement)
         return MDF_VALUE_UNSIGNED;
-    const std::string text = xmlGetAttributeValue(typeElement, "type");
-    if (text == "MDF_VALUE_UNSIGNED")
-        return MDF_VALUE_UNSIGNED;
-    if (text == "MDF_VALUE_SIGNED")
-        return MDF_VALUE_SIGNED;
-    if (text == "MDF_VALUE_FLOAT")
-        return MDF_VALUE_FLOAT;
-    DebugPrintf("ADD Signal: Invalid Attribute\n");
-    return MDF_VALUE_UNSIGNED;
+    const auto type = xmlGetAttributeCode(typeElement, "type", kSignalTypes, "ADD Signal: Invalid Attribute\n");
+    return static_cast<uint16_t>(type.value_or(MDF_VALUE_UNSIGNED));
 }
 
 float ChildFloat(pugi::xml_node element, const char* tag, float fallback)
@@ -67,15 +68,17 @@ MdfSignal xmlProcessSignals(pugi::xml_node element)
     return signal;
 }
 
+constexpr std::array<TextCode, 2> kByteOrders = {{
+    {"LITTLE_ENDIAN", static_cast<int>(MdfRecordWriter::LittleEndian)},
+    {"BIG_ENDIAN", static_cast<int>(MdfRecordWriter::BigEndian)},
+}};
+
+// A message without a valid byte order gets no writer: its frames are not recorded.
 MdfRecordWriter WriterOfByteOrder(pugi::xml_node element)
 {
-    const std::string text = xmlGetAttributeValue(element, "byteorder");
-    if (text == "LITTLE_ENDIAN")
-        return MdfRecordWriter::LittleEndian;
-    if (text == "BIG_ENDIAN")
-        return MdfRecordWriter::BigEndian;
-    DebugPrintf("ADD Message: Invalid byteorder (%s)\n", text.c_str());
-    return MdfRecordWriter::None;
+    const auto writer =
+        xmlGetAttributeCode(element, "byteorder", kByteOrders, "ADD Message: Invalid byteorder (%s)\n");
+    return writer ? static_cast<MdfRecordWriter>(*writer) : MdfRecordWriter::None;
 }
 
 // Room for the signals is made at the first signal, for all children not yet read.

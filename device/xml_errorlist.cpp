@@ -12,32 +12,23 @@ namespace {
 // Error numbers occupy the low byte of a code; level and category bits lie above.
 constexpr int32_t kMaxErrorNumber = 0xFF;
 
-struct AttributeBits {
-    std::string_view text;
-    int bits;
-};
-
-constexpr std::array<AttributeBits, 4> kLevelBits = {{
+constexpr std::array<TextCode, 4> kLevelBits = {{
     {"debug", 0x0000},
     {"info", 0x4000},
     {"warning", 0x8000},
     {"error", 0xC000},
 }};
 
-// Category "n" is n from 0 to 5; its bit in a code is 0x100 << n.
-std::optional<int> CategoryIndex(const std::string& text)
-{
-    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kEventCategories)
-        return text[0] - '0';
-    return std::nullopt;
-}
+constexpr const char* kInvalidAttribute = "Invalid Attribute (%s)\n";
 
-std::optional<int> LevelBits(const std::string& text)
+// Category "n" is n from 0 to 5; its bit in a code is 0x100 << n.
+constexpr std::array<TextCode, kEventCategories> kCategories = {{
+    {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5},
+}};
+
+std::optional<int> CategoryIndex(pugi::xml_node element)
 {
-    for (const AttributeBits& level : kLevelBits)
-        if (level.text == text)
-            return level.bits;
-    return std::nullopt;
+    return xmlGetAttributeCode(element, "category", kCategories, kInvalidAttribute);
 }
 
 void ProcessErrorDesc(pugi::xml_node description, DescriptionUi& ui)
@@ -55,30 +46,21 @@ void ProcessErrorDesc(pugi::xml_node description, DescriptionUi& ui)
         DebugPrintf("Errorlist: Invalid Error ID (%s)\n", idText.c_str());
         return;
     }
-    const std::string levelText = xmlGetAttributeValue(idElement, "level");
-    const std::optional<int> level = LevelBits(levelText);
-    if (!level) {
-        DebugPrintf("Invalid Attribute (%s)\n", levelText.c_str());
+    const std::optional<int> level = xmlGetAttributeCode(idElement, "level", kLevelBits, kInvalidAttribute);
+    if (!level)
         return;
-    }
-    const std::string categoryText = xmlGetAttributeValue(idElement, "category");
-    const std::optional<int> category = CategoryIndex(categoryText);
-    if (!category) {
-        DebugPrintf("Invalid Attribute (%s)\n", categoryText.c_str());
+    const std::optional<int> category = CategoryIndex(idElement);
+    if (!category)
         return;
-    }
     const int code = number | *level | (0x100 << *category);
     ui.errMsg.push_back({xmlGetChildText(description, "errorstring"), code});
 }
 
 void ProcessCatDesc(pugi::xml_node description, DescriptionUi& ui)
 {
-    const std::string categoryText = xmlGetAttributeValue(description, "category");
-    const std::optional<int> category = CategoryIndex(categoryText);
-    if (!category) {
-        DebugPrintf("Invalid Attribute (%s)\n", categoryText.c_str());
+    const std::optional<int> category = CategoryIndex(description);
+    if (!category)
         return;
-    }
     ui.evCatLabels[*category] = xmlGetElementValue(description);
 }
 }  // namespace

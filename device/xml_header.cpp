@@ -105,23 +105,13 @@ std::optional<uint32_t> ProtocolCanId(pugi::xml_node element)
     return std::nullopt;
 }
 
-std::optional<uint16_t> BaudrateCode(const std::string& text)
-{
-    struct Rate {
-        std::string_view text;
-        uint16_t code;
-    };
-    static constexpr std::array<Rate, 4> rates = {{
-        {"125KBit", 0x031C},
-        {"250KBit", 0x011C},
-        {"500KBit", 0x001C},
-        {"1MBit", 0x0014},
-    }};
-    for (const Rate& rate : rates)
-        if (rate.text == text)
-            return rate.code;
-    return std::nullopt;
-}
+// The bit rates of a description and their PCAN bit-timing codes.
+constexpr std::array<TextCode, 4> kBaudrateCodes = {{
+    {"125KBit", 0x031C},
+    {"250KBit", 0x011C},
+    {"500KBit", 0x001C},
+    {"1MBit", 0x0014},
+}};
 
 void ProcessCanConfig(pugi::xml_node config, DescriptionUi& ui)
 {
@@ -134,8 +124,8 @@ void ProcessCanConfig(pugi::xml_node config, DescriptionUi& ui)
             if (const auto id = ProtocolCanId(child))
                 ui.canConfig.txId = id;
         } else if (name == "baudrate") {
-            if (const auto code = BaudrateCode(xmlGetAttributeValue(child, "baudrate")))
-                ui.canConfig.baudrate = code;
+            if (const auto code = xmlFindTextCode(kBaudrateCodes, xmlGetAttributeValue(child, "baudrate")))
+                ui.canConfig.baudrate = static_cast<uint16_t>(*code);
         } else {
             xmlReportUnknownTag(child);
         }

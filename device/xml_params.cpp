@@ -9,72 +9,54 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace {
-// The debug list shows time stamps in hexadecimal; messages name the bad text.
+// The debug list shows time stamps in hexadecimal; its messages name the bad text.
 enum class ParamForm { List, Debug };
 
-struct TypeName {
-    std::string_view text;
-    int listCode;
-    int debugCode;
-};
-
-constexpr std::array<TypeName, 8> kTypeNames = {{
-    {"UINT_DEZ", DisplayType::UINT_DEZ, DisplayType::UINT_DEZ},
-    {"INT_DEZ", DisplayType::INT_DEZ, DisplayType::INT_DEZ},
-    {"POINTER", DisplayType::POINTER, DisplayType::POINTER},
-    {"UINT_HEX", DisplayType::UINT_HEX, DisplayType::UINT_HEX},
-    {"UINT_BIN", DisplayType::UINT_BIN, DisplayType::UINT_BIN},
-    {"CONV_FLOAT", DisplayType::CONV_FLOAT, DisplayType::CONV_FLOAT},
-    {"FLOAT", DisplayType::FLOAT, DisplayType::FLOAT},
-    {"TIMESTAMP", DisplayType::TIMESTAMP, DisplayType::UINT_HEX},
+constexpr std::array<TextCode, 8> kTypeCodes = {{
+    {"UINT_DEZ", DisplayType::UINT_DEZ},
+    {"INT_DEZ", DisplayType::INT_DEZ},
+    {"POINTER", DisplayType::POINTER},
+    {"UINT_HEX", DisplayType::UINT_HEX},
+    {"UINT_BIN", DisplayType::UINT_BIN},
+    {"CONV_FLOAT", DisplayType::CONV_FLOAT},
+    {"FLOAT", DisplayType::FLOAT},
+    {"TIMESTAMP", DisplayType::TIMESTAMP},
 }};
 
-bool ReadType(pugi::xml_node element, ParamForm form, int& type)
+constexpr std::array<TextCode, 3> kAccessCodes = {{
+    {"R", kAccessRead},
+    {"W", kAccessWrite},
+    {"RW", kAccessRead | kAccessWrite},
+}};
+
+// The display type; the type of a parameter without a type element is hexadecimal.
+std::optional<int> ReadType(pugi::xml_node element, ParamForm form)
 {
     const pugi::xml_node typeElement = element.child("type");
-    if (!typeElement) {
-        type = DisplayType::UINT_HEX;
-        return true;
-    }
-    const std::string text = xmlGetAttributeValue(typeElement, "type");
-    for (const TypeName& name : kTypeNames) {
-        if (name.text == text) {
-            type = form == ParamForm::List ? name.listCode : name.debugCode;
-            return true;
-        }
-    }
-    if (form == ParamForm::List)
-        DebugPrintf("ADD Custom Parameter: Invalid type\n");
-    else
-        DebugPrintf("ADD Custom Parameter: Invalid type (%s)\n", text.c_str());
-    return false;
+    if (!typeElement)
+        return DisplayType::UINT_HEX;
+    const std::optional<int> type =
+        xmlGetAttributeCode(typeElement, "type", kTypeCodes,
+                            form == ParamForm::List ? "ADD Custom Parameter: Invalid type\n"
+                                                    : "ADD Custom Parameter: Invalid type (%s)\n");
+    if (form == ParamForm::Debug && type == DisplayType::TIMESTAMP)
+        return DisplayType::UINT_HEX;
+    return type;
 }
 
-bool ReadAccess(pugi::xml_node element, ParamForm form, int& access)
+// The access mask; a parameter without an acl_mask element can be read.
+std::optional<int> ReadAccess(pugi::xml_node element, ParamForm form)
 {
     const pugi::xml_node maskElement = element.child("acl_mask");
-    if (!maskElement) {
-        access = kAccessRead;
-        return true;
-    }
-    const std::string text = xmlGetAttributeValue(maskElement, "mask");
-    if (text == "R")
-        access = kAccessRead;
-    else if (text == "W")
-        access = kAccessWrite;
-    else if (text == "RW")
-        access = kAccessRead | kAccessWrite;
-    else {
-        if (form == ParamForm::List)
-            DebugPrintf("ADD Custom Parameter: Invalid access Mask\n");
-        else
-            DebugPrintf("ADD Custom Parameter: Invalid access Mask (%s)\n", text.c_str());
-        return false;
-    }
-    return true;
+    if (!maskElement)
+        return kAccessRead;
+    return xmlGetAttributeCode(maskElement, "mask", kAccessCodes,
+                               form == ParamForm::List ? "ADD Custom Parameter: Invalid access Mask\n"
+                                                       : "ADD Custom Parameter: Invalid access Mask (%s)\n");
 }
 
 double ChildDouble(pugi::xml_node element, const char* tag)
@@ -92,13 +74,15 @@ bool ReadParam(pugi::xml_node element, ParamForm form, ParamDesc& param)
     const int32_t nr = xmlConvValueToNumber(xmlGetChildText(element, "nr"));
     if (nr < 0 || nr > kParamNrMax)
         return false;
-    int type = 0;
-    int access = 0;
-    if (!ReadType(element, form, type) || !ReadAccess(element, form, access))
+    const std::optional<int> type = ReadType(element, form);
+    if (!type)
+        return false;
+    const std::optional<int> access = ReadAccess(element, form);
+    if (!access)
         return false;
     param.nr = nr;
-    param.type = type;
-    param.access = access;
+    param.type = *type;
+    param.access = *access;
     param.offset = ChildDouble(element, "offset");
     param.scale = ChildDouble(element, "scale");
     return true;
@@ -111,10 +95,14 @@ ParamListDesc ReadParamList(pugi::xml_node description)
     list.comment = xmlGetReducedComment(description);
     const pugi::xml_node params = description.child("paramlist");
     list.params.reserve(xmlCountChildElements(params));
-    // Every child is a slot, whatever its name, so that positions match the file.
+    // Every child is a slot, whatever its name, so that positions match the
+    // file; only a param child can hold a parameter.
     xmlForEachChildElement(params, [&list](pugi::xml_node element) {
         ParamDesc param;
-        ReadParam(element, ParamForm::List, param);
+        if (std::string_view(element.name()) == "param")
+            ReadParam(element, ParamForm::List, param);
+        else
+            xmlReportUnknownTag(element);
         list.params.push_back(std::move(param));
     });
     return list;

@@ -4,7 +4,6 @@
 #include "device/text_values.h"
 #include "device/xml_access.h"
 #include "device/xml_sections.h"
-#include "platform/debug_output.h"
 
 #include <array>
 #include <optional>
@@ -28,23 +27,12 @@ bool ReadTableValue(pugi::xml_node table, const char* tag, int flag, int& value,
     return value != NO_NUMBER;
 }
 
-std::optional<int> ElementCode(const std::string& text)
-{
-    struct TypeCode {
-        std::string_view text;
-        int code;
-    };
-    static constexpr std::array<TypeCode, 4> codes = {{
-        {"CHAR", kTableElementChar},
-        {"SHORT", kTableElementShort},
-        {"LONG", kTableElementLong},
-        {"FLOAT", kTableElementFloat},
-    }};
-    for (const TypeCode& code : codes)
-        if (code.text == text)
-            return code.code;
-    return std::nullopt;
-}
+constexpr std::array<TextCode, 4> kElementCodes = {{
+    {"CHAR", kTableElementChar},
+    {"SHORT", kTableElementShort},
+    {"LONG", kTableElementLong},
+    {"FLOAT", kTableElementFloat},
+}};
 
 void ProcessTableDesc(pugi::xml_node table, DescriptionUi& ui)
 {
@@ -55,12 +43,10 @@ void ProcessTableDesc(pugi::xml_node table, DescriptionUi& ui)
     const pugi::xml_node typeElement = table.child("tabletype");
     if (!typeElement)
         return;
-    const std::string typeText = xmlGetAttributeValue(typeElement, "type");
-    const std::optional<int> code = ElementCode(typeText);
-    if (!code) {
-        DebugPrintf("ADD Perset Entry: Invalid type (%s)\n", typeText.c_str());
+    const std::optional<int> code =
+        xmlGetAttributeCode(typeElement, "type", kElementCodes, "ADD Perset Entry: Invalid type (%s)\n");
+    if (!code)
         return;
-    }
     entry.elementCode = *code;
     ui.custAddrList.push_back({xmlGetChildText(table, "name"), FormatTableEntryValue(entry)});
 }

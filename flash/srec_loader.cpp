@@ -152,6 +152,8 @@ int LoadSRecordText(std::string_view text, FlashImage& image, const SRecordLoadH
 int LoadHexFile(const std::string& path, FlashImage& image, const SRecordLoadHooks& hooks) {
   const WholeFileRead file = ReadWholeFile(path);
   if (file.status != WholeFileRead::Status::ok) {
+    // The image always reflects the file chosen last: blank when it cannot be read.
+    image.Erase();
     if (hooks.output) hooks.output("ERROR could not read file: " + path + "\n");
     return -1;
   }

@@ -21,5 +21,5 @@ struct SRecordLoadHooks {
 int LoadSRecordText(std::string_view text, FlashImage& image, const SRecordLoadHooks& hooks);
 
 // Reads the file at `path` and loads it with LoadSRecordText. A file that cannot
-// be read is reported and leaves the image untouched. Returns 0 or -1.
+// be read is reported and leaves the image erased. Returns 0 or -1.
 int LoadHexFile(const std::string& path, FlashImage& image, const SRecordLoadHooks& hooks);

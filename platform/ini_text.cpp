@@ -1,15 +1,15 @@
 #include "platform/ini_text.h"
 
+#include "platform/text_trim.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 char FoldCase(char c)
 {
@@ -51,16 +51,33 @@ size_t TokenLength(std::string_view text, size_t at)
     return std::min(wanted, text.size() - at);
 }
 
+// Decimal is what the program writes; a "0x" prefix reads hexadecimal, the
+// way identifiers and bit-timing codes are usually put into the file by hand.
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text)
 {
     text = IniTrim(text);
-    Number value{};
+    const bool negative = std::is_signed_v<Number> && text.starts_with('-');
+    if (negative)
+        text.remove_prefix(1);
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    // The magnitude's type takes no sign, so "--1" or "0x-1" stay unreadable.
+    unsigned long long magnitude = 0;
     const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    const auto [stop, error] = std::from_chars(text.data(), end, magnitude, base);
     if (text.empty() || error != std::errc() || stop != end)
         return std::nullopt;
-    return value;
+    if (!negative)
+        return std::in_range<Number>(magnitude) ? std::optional<Number>(static_cast<Number>(magnitude))
+                                                : std::nullopt;
+    if (magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1)
+        return std::nullopt;
+    const long long value = magnitude == 0 ? 0 : -static_cast<long long>(magnitude - 1) - 1;
+    return std::in_range<Number>(value) ? std::optional<Number>(static_cast<Number>(value)) : std::nullopt;
 }
 
 }  // namespace
@@ -163,11 +180,7 @@ std::optional<bool> IniParseBool(std::string_view text)
 
 std::string_view IniTrim(std::string_view text)
 {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return TrimCharacters(text, " \t");
 }
 
 bool IniNameEquals(std::string_view a, std::string_view b)

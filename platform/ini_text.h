@@ -23,7 +23,9 @@ std::string IniUnescape(std::string_view escaped);
 std::vector<std::string> IniSplitValue(std::string_view escaped);
 
 // Whole-text conversions; blanks around the text are allowed, anything else
-// that is not part of the number makes the text unreadable.
+// that is not part of the number makes the text unreadable. Numbers are read
+// in decimal, or in hexadecimal after "0x" (written by hand for identifiers
+// and bit-timing codes); they are always written in decimal.
 std::optional<int> IniParseInt(std::string_view text);
 std::optional<unsigned> IniParseUInt(std::string_view text);
 std::optional<bool> IniParseBool(std::string_view text);  // True/False, any case

@@ -25,12 +25,13 @@ TEST_F(ParamsTest, RejectedParametersKeepTheirSlot)
         Param("<name>negative</name><nr>-1</nr>") + Param("<name>no number</name><nr>x</nr>") +
         Param("<name>missing</name>") +
         Param(R"(<name>bad type</name><nr>7</nr><type type="DOUBLE"/>)") +
-        Param(R"(<name>bad mask</name><nr>8</nr><acl_mask mask="X"/>)");
+        Param(R"(<name>bad mask</name><nr>8</nr><acl_mask mask="X"/>)") +
+        "<note><name>not a param</name><nr>9</nr></note>";
     ASSERT_EQ(LoadBody("<paramlistlist>" + ParamList("L", params) + "</paramlistlist>"), 0);
 
     ASSERT_EQ(stParamLists.size(), 1u);
     const auto& slots = stParamLists[0].params;
-    ASSERT_EQ(slots.size(), 7u);
+    ASSERT_EQ(slots.size(), 8u);
     EXPECT_TRUE(IsValidParamSlot(slots[0]));
     EXPECT_EQ(slots[0].nr, 65534);
     for (size_t i = 1; i < slots.size(); ++i)
@@ -40,7 +41,8 @@ TEST_F(ParamsTest, RejectedParametersKeepTheirSlot)
     EXPECT_EQ(slots[1].comment, "c 1");
     EXPECT_EQ(debugOutput,
               "ADD Custom Parameter: Invalid type\n"
-              "ADD Custom Parameter: Invalid access Mask\n");
+              "ADD Custom Parameter: Invalid access Mask\n"
+              "unknown Tag <note>\n");
 }
 
 TEST_F(ParamsTest, ReadsTypesAccessAndScaling)

@@ -44,16 +44,19 @@ TEST_F(SRecordFileTest, EmptyFileLoadsABlankImage) {
   EXPECT_EQ(messages, (std::vector<std::string>{"File loaded successful! Caluclate CRC...\n", "-> CRC=1DA3\n"}));
 }
 
-TEST_F(SRecordFileTest, UnreadableFileIsReportedAndKeepsTheImage) {
+TEST_F(SRecordFileTest, UnreadableFileIsReportedAndLeavesABlankImage) {
   ASSERT_EQ(Load(Write("one.mot", "S1040010AA41\n")), 0);
   ASSERT_EQ(image.data()[0x10], 0xAA);
 
   // A pipe with no writer would block a plain read forever.
   ASSERT_EQ(mkfifo((dir / "pipe.mot").c_str(), 0600), 0);
+  // Every load starts from a blank image, so an image of an earlier file is
+  // never taken for the file chosen now.
   for (const fs::path& path : {dir / "missing.mot", dir, dir / "pipe.mot"}) {
+    image.data()[0x10] = 0xAA;
     EXPECT_EQ(Load(path.string()), -1);
     EXPECT_EQ(messages, (std::vector<std::string>{"ERROR could not read file: " + path.string() + "\n"}));
-    EXPECT_EQ(image.data()[0x10], 0xAA);
+    EXPECT_EQ(image.data()[0x10], 0xFF);
   }
 }
 

@@ -111,6 +111,7 @@ TEST(IniFileLookup, ReadsEachValueAsItsTypeOrNotAtAll)
         "big = 4294967295\r\n"
         "quotednumber = \"5\"\r\n"
         "notanumber = 12abc\r\n"
+        "CAN_Rx_Msg_ID_PARAM_RX = 0x101\r\n"
         "yes = true\r\n"
         "maybe = yes\r\n"
         "\r\n");
@@ -123,6 +124,7 @@ TEST(IniFileLookup, ReadsEachValueAsItsTypeOrNotAtAll)
     EXPECT_FALSE(ini.GetInt("S", "big").has_value());
     EXPECT_FALSE(ini.GetInt("S", "quotednumber").has_value());
     EXPECT_FALSE(ini.GetInt("S", "notanumber").has_value());
+    EXPECT_EQ(ini.GetUInt("S", "CAN_Rx_Msg_ID_PARAM_RX"), 0x101u);
     EXPECT_EQ(ini.GetBoolean("S", "yes"), true);
     EXPECT_FALSE(ini.GetBoolean("S", "maybe").has_value());
 }

@@ -77,16 +77,35 @@ TEST(IniParse, ReadsWholeNumbersAndBooleansOnly)
 {
     EXPECT_EQ(IniParseInt(" -42 "), -42);
     EXPECT_EQ(IniParseInt("2147483647"), 2147483647);
+    EXPECT_EQ(IniParseInt("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(IniParseInt("0010"), 10);  // leading zeros are not octal
     EXPECT_EQ(IniParseUInt("4294967295"), 4294967295u);
     EXPECT_EQ(IniParseBool(" tRUE "), true);
     EXPECT_EQ(IniParseBool("FALSE"), false);
 
-    for (const char* bad : {"", "12x", "x12", "1 2", "0x10", "2147483648", "1.5"})
+    for (const char* bad : {"", "12x", "x12", "1 2", "2147483648", "-2147483649", "1.5", "--1", "+1"})
         EXPECT_FALSE(IniParseInt(bad).has_value()) << bad;
-    for (const char* bad : {"-1", "4294967296", "+"})
+    for (const char* bad : {"-1", "-0", "4294967296", "+"})
         EXPECT_FALSE(IniParseUInt(bad).has_value()) << bad;
     for (const char* bad : {"", "1", "yes", "Truee"})
         EXPECT_FALSE(IniParseBool(bad).has_value()) << bad;
+}
+
+// Identifiers and bit-timing codes put into the settings file by hand are
+// usually hexadecimal: "CAN_Rx_Msg_ID_PARAM_RX = 0x101" must not count as missing.
+TEST(IniParse, ReadsHexadecimalAfterZeroX)
+{
+    EXPECT_EQ(IniParseUInt("0x101"), 0x101u);
+    EXPECT_EQ(IniParseUInt(" 0X001C "), 0x1Cu);
+    EXPECT_EQ(IniParseUInt("0xFFFFFFFF"), 0xFFFFFFFFu);
+    EXPECT_EQ(IniParseInt("0x7fffffff"), 0x7FFFFFFF);
+    EXPECT_EQ(IniParseInt("-0x10"), -16);
+    EXPECT_EQ(IniParseInt("-0x80000000"), -2147483647 - 1);
+
+    for (const char* bad : {"0x", "0xg1", "0x-1", "0x+1", "0x1 2", "0x100000000", "x101", "-0x1"})
+        EXPECT_FALSE(IniParseUInt(bad).has_value()) << bad;
+    for (const char* bad : {"0x80000000", "-0x80000001", "0x", "- 0x1"})
+        EXPECT_FALSE(IniParseInt(bad).has_value()) << bad;
 }
 
 TEST(IniNames, CompareWithoutCaseAndSurroundingBlanks)
