@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/remove_tree.h"
 #include "platform/pcan/adapter_list.h"
 #include "platform/pcan/driver_clock.h"
 #include "platform/pcan/net_registry.h"
@@ -248,6 +249,6 @@ int main()
     if (::read(ready[0], &byte, 1) == 1)
         status = writer();
     ::waitpid(child, nullptr, 0);
-    std::filesystem::remove_all(dir);
+    RemoveTree(dir);
     return status;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
 
 namespace {
@@ -152,6 +153,6 @@ int main()
     measureTraffic(*client, description, "450000");
     measureTraffic(*client, description, "max");
     client.reset();
-    std::filesystem::remove_all(dir);
+    RemoveTree(dir);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tests/support/child_process.h"
 
@@ -83,6 +84,6 @@ int main()
     } else {
         std::fprintf(stderr, "bench_valuedump: could not set up the driver state\n");
     }
-    fs::remove_all(dir);
+    RemoveTree(dir);
     return status;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/remove_tree.h"
 #include "platform/pcan/adapter_list.h"
 #include "platform/pcan/pcan.h"
 
@@ -32,7 +33,7 @@ protected:
             CAN_RemoveClient(static_cast<HCANCLIENT>(client));
         ::unsetenv("DEDID_PCAN_DIR");
         ::unsetenv("DEDID_SYSFS_ROOT");
-        std::filesystem::remove_all(dir_);
+        RemoveTree(dir_);
     }
 
     void addAdapter(const std::string& family, uint8_t number, const std::string& bus, const std::string& name = "adapter")

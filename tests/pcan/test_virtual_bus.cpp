@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/remove_tree.h"
+
 namespace {
 
 // Each test gets a private driver state directory.
@@ -24,7 +26,7 @@ protected:
     void TearDown() override
     {
         ::unsetenv("DEDID_PCAN_DIR");
-        std::filesystem::remove_all(dir_);
+        RemoveTree(dir_);
     }
     std::unique_ptr<vbus::Endpoint> open(const std::string& bus = "bus0")
     {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/remove_tree.h"
 #include "frames.h"
 
 namespace simtest {
@@ -43,7 +44,7 @@ protected:
         }
         client_.reset();
         ::unsetenv("DEDID_PCAN_DIR");
-        std::filesystem::remove_all(dir_);
+        RemoveTree(dir_);
     }
 
     // Starts ecu-sim on bus0 with the given options; its stderr goes to a file.

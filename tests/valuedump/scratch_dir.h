@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/remove_tree.h"
+
 class ScratchDir {
 public:
     ScratchDir()
@@ -13,7 +15,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "valuedump-test-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
     }
-    ~ScratchDir() { std::filesystem::remove_all(m_path); }
+    ~ScratchDir() { RemoveTree(m_path); }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
