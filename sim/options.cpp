@@ -326,7 +326,11 @@ std::vector<OptionSpec> optionTable(Options& o)
          }},
         {"rx", true, identifier(d.rx_id)},
         {"tx", true, identifier(d.tx_id)},
-        {"description", true, [&o](std::string_view v) { o.description = v; return std::string(); }},
+        {"description", true,
+         [&o](std::string_view v) {
+             o.description = v;
+             return v.empty() ? "needs a file name" : std::string();
+         }},
         {"no-description", false, [&o](std::string_view) { o.no_description = true; return std::string(); }},
         {"password", true,
          [&d](std::string_view v) {
