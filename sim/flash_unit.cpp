@@ -95,31 +95,36 @@ std::optional<Payload> FlashUnit::program(uint8_t command, const Payload& frame)
     const uint8_t buffer_bit = command & kBufferBit;
     Buffer& buffer = buffers_[buffer_bit ? 1 : 0];
     const uint8_t number = command & kFrameNumberMask;
-    if (number >= kFramesPerBlock) {
-        buffer = {};
-        return answer(kNakBadFrameNumber | buffer_bit);
-    }
     if (number == 0) {
         // Bytes 1..3 are address bits 23..0; a block starts at a 256-byte boundary.
         const uint32_t address = (uint32_t{frame[1]} << 16) | (uint32_t{frame[2]} << 8) | frame[3];
-        if (frame[3] != 0 || address >= kSize) {
-            buffer = {};
-            return answer(kNakBadAddress | buffer_bit);
-        }
+        if (frame[3] != 0 || address >= kSize)
+            return refuse(buffer, kNakBadAddress | buffer_bit);
+        buffer = {};
         buffer.address = address;
         std::copy(frame.begin() + 4, frame.end(), buffer.bytes.begin());
         buffer.next_frame = 1;
         return std::nullopt;
     }
-    if (number != buffer.next_frame) {
-        buffer = {};
-        return answer(kNakOutOfSequence | buffer_bit);
-    }
+    // One refusal per block: the tool stops at the first one anyway.
+    if (buffer.refused)
+        return std::nullopt;
+    if (number >= kFramesPerBlock)
+        return refuse(buffer, kNakBadFrameNumber | buffer_bit);
+    if (number != buffer.next_frame)
+        return refuse(buffer, kNakOutOfSequence | buffer_bit);
     std::copy(frame.begin() + 1, frame.end(), buffer.bytes.begin() + 4 + 7 * (number - 1));
     ++buffer.next_frame;
     if (number + 1 < kFramesPerBlock)
         return std::nullopt;
     return finishBlock(buffer, buffer_bit);
+}
+
+Payload FlashUnit::refuse(Buffer& buffer, uint8_t answer_byte)
+{
+    buffer = {};
+    buffer.refused = true;
+    return answer(answer_byte);
 }
 
 std::optional<Payload> FlashUnit::finishBlock(Buffer& buffer, uint8_t buffer_bit)

@@ -43,10 +43,12 @@ private:
     struct Buffer {
         uint32_t address = 0;
         uint8_t next_frame = 0;  // 0: idle, waiting for a first frame
+        bool refused = false;    // its block was refused: the block's other frames are dropped
         std::array<uint8_t, kBlockSize> bytes{};
     };
 
     std::optional<Payload> program(uint8_t command, const Payload& frame);
+    static Payload refuse(Buffer& buffer, uint8_t answer_byte);
     std::optional<Payload> finishBlock(Buffer& buffer, uint8_t buffer_bit);
     uint16_t crc();
 

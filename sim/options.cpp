@@ -326,7 +326,11 @@ std::vector<OptionSpec> optionTable(Options& o)
          }},
         {"rx", true, identifier(d.rx_id)},
         {"tx", true, identifier(d.tx_id)},
-        {"description", true, [&o](std::string_view v) { o.description = v; return std::string(); }},
+        {"description", true,
+         [&o](std::string_view v) {
+             o.description = v;
+             return v.empty() ? "needs a file name" : std::string();
+         }},
         {"no-description", false, [&o](std::string_view) { o.no_description = true; return std::string(); }},
         {"password", true,
          [&d](std::string_view v) {
@@ -532,9 +536,11 @@ Parameters (NR, ID, VALUE: decimal or 0x hexadecimal; options may repeat):
   --protect NR            parameter needs a login to be read or written
   --password TEXT         login password (default "dedid"); parameters 0 and 1
                           take its CRC-32 and the complement, 0 logs out
-  --sw-version A.B.C.D    software version, parameter 2 (default 1.2.3.0)
-  --serial N              serial number, parameter 5 (default 12345)
-  --prod-date D.M.YYYY    production date, parameter 4 (default 15.6.2023)
+  --sw-version A.B.C.D    software version, parameter 2
+  --serial N              serial number, parameter 5
+  --prod-date D.M.YYYY    production date, parameter 4
+                          (defaults of these three: the description's valueHex,
+                          else 1.2.3.0, 12345 and 15.6.2023)
   --ident TEXT            identification text (default "ecu-sim simulated ECU")
 
 Error log (ring at the address of parameter 16, size in 17, next index in 18

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -54,6 +55,26 @@ sigset_t blockStopSignals()
     return previous;
 }
 
+// True when SIGINT or SIGTERM waits to be delivered.
+bool stopPending()
+{
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
+}
+
+// Sends one datagram's worth at a time and gives up when a stop is pending:
+// a listener that does not read makes every datagram wait up to a second.
+bool sendUnlessStopped(vbus::Endpoint& endpoint, const std::vector<vbus::Frame>& frames)
+{
+    for (size_t first = 0; first < frames.size(); first += vbus::kMaxRecordsPerDatagram) {
+        if (stopPending())
+            return false;
+        endpoint.send(frames.data() + first, std::min(vbus::kMaxRecordsPerDatagram, frames.size() - first));
+    }
+    return true;
+}
+
 }  // namespace
 
 int runOnBus(vbus::Endpoint& endpoint, SimDevice& device, uint16_t rx_id, const RunSettings& settings)
@@ -72,8 +93,8 @@ int runOnBus(vbus::Endpoint& endpoint, SimDevice& device, uint16_t rx_id, const 
                 logFrame("tx", frame);
         if (traffic)
             traffic->due(nowMs(), out);
-        if (!out.empty())
-            endpoint.send(out.data(), out.size());
+        if (!sendUnlessStopped(endpoint, out))
+            return 0;
         out.clear();
 
         std::optional<uint64_t> next = device.nextDueMs();

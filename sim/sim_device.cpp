@@ -170,17 +170,21 @@ void SimDevice::placeIdent()
 {
     // The text ends right before its 16-bit length; the tool reads the length
     // at the address of parameter 3, then the text before it. The text sits
-    // at the end of a zero-filled buffer of at least 256 bytes.
+    // at the end of a zero-filled buffer of at least 256 bytes. Zeros follow
+    // the length, so that it also reads as the first of two shorts or as the
+    // start of one five-byte table frame.
+    constexpr uint32_t kAfterLength = 5;
     const std::string& ident = config_.ident;
     uint32_t address = configuredValue(kParamIdentAddress).value_or(kIdentAddress);
     const uint32_t buffer = std::max<uint32_t>(static_cast<uint32_t>(ident.size()), 256);
-    if (address < ident.size() || address > UINT32_MAX - 2)
+    if (address < ident.size() || address > UINT32_MAX - kAfterLength)
         address = kIdentAddress;
     const uint32_t start = address - std::min(address, buffer);
     std::vector<uint8_t> bytes(address - start - ident.size(), 0);
     bytes.insert(bytes.end(), ident.begin(), ident.end());
     bytes.push_back(static_cast<uint8_t>(ident.size() >> 8));
     bytes.push_back(static_cast<uint8_t>(ident.size()));
+    bytes.resize(bytes.size() + kAfterLength - 2, 0);
     memory_.place(start, std::move(bytes));
     setDerived(kParamIdentAddress, address);
 }

@@ -1,10 +1,6 @@
 // Throughput of ecu-sim on the virtual bus: parameter reads answered per
 // second for a client that sends the next request as soon as the answer is
 // in, and the sustained frame rate of the traffic generator at a listener.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +11,7 @@
 
 #include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -23,27 +20,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMeasureSeconds = 2.0;
 // 1 Mbit/s carries about 9,000 frames/s of 8 bytes.
 constexpr double kBusLimitFramesPerSecond = 9000.0;
+constexpr double kTrafficGoal = 50.0;  // times the bus limit
 
-pid_t startSim(const std::vector<std::string>& options)
+std::vector<std::string> simCommand(const std::vector<std::string>& options)
 {
     std::vector<std::string> args = {ECU_SIM_PATH, "--bus", "bench"};
     args.insert(args.end(), options.begin(), options.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    return pid;
-}
-
-void stopSim(pid_t pid)
-{
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    return args;
 }
 
 // Waits for the greeting so that the simulator is on the bus.
@@ -68,10 +51,9 @@ double seconds(Clock::time_point since)
 
 void measureReads(vbus::Endpoint& client)
 {
-    const pid_t pid = startSim({"--no-description"});
+    ChildProcess sim(simCommand({"--no-description"}));
     if (!waitForGreeting(client)) {
         std::printf("reads: ecu-sim did not greet\n");
-        stopSim(pid);
         return;
     }
     vbus::Frame request;
@@ -89,7 +71,6 @@ void measureReads(vbus::Endpoint& client)
             frames.clear();
             if (client.receive(frames, 1000) == 0) {
                 std::printf("reads: no answer within a second\n");
-                stopSim(pid);
                 return;
             }
             for (const vbus::Frame& frame : frames)
@@ -100,15 +81,13 @@ void measureReads(vbus::Endpoint& client)
     const double rate = answered / seconds(start);
     std::printf("parameter reads answered: %.0f per second (%llu in %.1f s; goal 20000)\n", rate,
                 static_cast<unsigned long long>(answered), kMeasureSeconds);
-    stopSim(pid);
 }
 
 void measureTraffic(vbus::Endpoint& listener, const std::string& description, const std::string& rate)
 {
-    const pid_t pid = startSim({"--description", description, "--traffic", rate});
+    ChildProcess sim(simCommand({"--description", description, "--traffic", rate}));
     if (!waitForGreeting(listener)) {
         std::printf("traffic: ecu-sim did not greet\n");
-        stopSim(pid);
         return;
     }
     std::vector<vbus::Frame> frames;
@@ -120,9 +99,10 @@ void measureTraffic(vbus::Endpoint& listener, const std::string& description, co
         received += listener.receive(frames, 100);
     }
     const double per_second = received / seconds(start);
-    std::printf("traffic at --traffic %s: %.0f frames/s received (%.1f x the 1 Mbit/s bus limit)\n", rate.c_str(),
-                per_second, per_second / kBusLimitFramesPerSecond);
-    stopSim(pid);
+    std::printf("traffic at --traffic %s: %.0f frames/s received (%.1f x the 1 Mbit/s bus limit; goal %.0f x)\n",
+                rate.c_str(), per_second, per_second / kBusLimitFramesPerSecond, kTrafficGoal);
+    sim.kill();
+    sim.wait();
     // Drain what is still queued so that the next measurement starts clean.
     while (listener.receive(frames, 50) > 0)
         frames.clear();

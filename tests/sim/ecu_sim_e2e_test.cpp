@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
+#include <random>
 
 #include "ecu_sim_process.h"
 #include "param/crc32.h"
@@ -66,14 +68,16 @@ TEST_F(EcuSim, EndsCleanlyOnSigintAndSigterm)
         SCOPED_TRACE(signal);
         start({"--no-description", "--verbose"});
         EXPECT_EQ(greeting(), nextPayload());
-        ::kill(pid_, signal);
-        EXPECT_EQ(0, waitForExit());
+        const pid_t pid = simPid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid, signal);
+        EXPECT_EQ(0, sim_->wait());
         // Only the test's own socket is left on the bus.
         size_t sockets = 0;
         for (const auto& entry : std::filesystem::directory_iterator(vbus::busDirectory("bus0")))
             sockets += entry.path().extension() == ".sock";
         EXPECT_EQ(1u, sockets);
-        EXPECT_NE(std::string::npos, stderrText().find("tx 0x101 [8] 89 A5 A5 A5 01 01 01 00"));
+        EXPECT_NE(std::string::npos, sim_->readAll().find("tx 0x101 [8] 89 A5 A5 A5 01 01 01 00"));
     }
 }
 
@@ -82,21 +86,57 @@ TEST_F(EcuSim, BadOptionsOrDescriptionsEndWithAMessage)
     const std::string broken = dir_ + "/broken.xml";
     std::ofstream(broken) << "<cfg><param></cfg>";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--rx", "0x800"}, "--rx"},
-        {{"--bogus"}, "unknown option"},
-        {{"--description", dir_ + "/missing.xml"}, "cannot read"},
-        {{"--description", broken}, "not a well-formed XML document"},
-        {{"--no-description", "--traffic", "100"}, "--traffic needs CAN messages"},
+        {simCommand({"--rx", "0x800"}), "--rx"},
+        {simCommand({"--bogus"}), "unknown option"},
+        {simCommand({"--description", dir_ + "/missing.xml"}), "cannot read"},
+        {simCommand({"--description", dir_}), "not a regular file"},
+        {simCommand({"--description", broken}), "not a well-formed XML document"},
+        {simCommand({"--no-description", "--traffic", "100"}), "--traffic needs CAN messages"},
+        {simCommand({"--no-description"}, false), "--bus is required"},
     };
-    for (const auto& [args, message] : cases) {
+    for (const auto& [command_line, message] : cases) {
         SCOPED_TRACE(message);
-        start(args);
-        EXPECT_NE(0, waitForExit());
-        EXPECT_NE(std::string::npos, stderrText().find(message)) << stderrText();
+        std::string output;
+        EXPECT_EQ(2, runProgram(command_line, &output));
+        EXPECT_NE(std::string::npos, output.find(message)) << output;
+        EXPECT_NE(std::string::npos, output.find("Try 'ecu-sim --help'.")) << output;
     }
-    start({"--no-description"}, false);
-    EXPECT_NE(0, waitForExit());
-    EXPECT_NE(std::string::npos, stderrText().find("--bus is required"));
+}
+
+TEST_F(EcuSim, HelpNamesTheOptionsOthersRelyOn)
+{
+    std::string output;
+    EXPECT_EQ(0, runProgram(simCommand({"--help"}, false), &output));
+    for (const char* option : {"--bus BUS", "--rx ID", "--tx ID", "--description FILE", "--answer-status NR=CODE"})
+        EXPECT_NE(std::string::npos, output.find(option)) << option;
+}
+
+TEST_F(EcuSim, KeepsAnsweringAfterMalformedFrames)
+{
+    start({"--no-description"});
+    EXPECT_EQ(greeting(), nextPayload());
+    std::mt19937 random(4711);
+    std::vector<vbus::Frame> noise;
+    for (int i = 0; i < 5000; ++i) {
+        vbus::Frame frame;
+        frame.id = kRx;
+        frame.len = static_cast<uint8_t>(random() % 9);
+        for (uint8_t& byte : frame.data)
+            byte = static_cast<uint8_t>(random());
+        if (frame.data[0] == 1)  // short table reads keep the answers few
+            frame.data[2] = 0;
+        noise.push_back(frame);
+    }
+    client_->send(noise.data(), noise.size());
+    client_->send(readRequest(2));
+    // Whatever the noise got as answers, the read that follows it is answered.
+    Payload answer{};
+    for (int i = 0; i < 100000 && answer != valueAnswer(2, 0x01020300); ++i) {
+        const vbus::Frame frame = next();
+        ASSERT_NE(0xFF, frame.len) << "no answer to the read after the noise";
+        std::copy(std::begin(frame.data), std::end(frame.data), answer.begin());
+    }
+    EXPECT_EQ(valueAnswer(2, 0x01020300), answer);
 }
 
 TEST_F(EcuSim, RunsTheExampleDescriptionWithTraffic)

@@ -2,15 +2,12 @@
 // Runs ecu-sim as a child process on a private bus and talks to it through
 // an endpoint of its own, the way the tool does.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 
 #include "tests/support/remove_tree.h"
 #include "frames.h"
+#include "tests/support/child_process.h"
 
 namespace simtest {
 
@@ -38,51 +36,32 @@ protected:
 
     void TearDown() override
     {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        sim_.reset();
         client_.reset();
         ::unsetenv("DEDID_PCAN_DIR");
         RemoveTree(dir_);
     }
 
-    // Starts ecu-sim on bus0 with the given options; its stderr goes to a file.
-    void start(std::vector<std::string> args, bool on_bus = true)
+    // The command line of ecu-sim with the given options, on bus0 unless told otherwise.
+    static std::vector<std::string> simCommand(std::vector<std::string> args, bool on_bus = true)
     {
         if (on_bus)
             args.insert(args.begin(), {"--bus", "bus0"});
         args.insert(args.begin(), ECU_SIM_PATH);
-        pid_ = ::fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            std::FILE* log = std::fopen(stderrPath().c_str(), "w");
-            if (log)
-                ::dup2(::fileno(log), STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(127);
+        return args;
+    }
+
+    // Starts ecu-sim on bus0 with the given options.
+    void start(const std::vector<std::string>& args) { sim_ = std::make_unique<ChildProcess>(simCommand(args)); }
+
+    // The simulator's process, found by its socket on the bus ("<pid>-<n>.sock").
+    pid_t simPid() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(vbus::busDirectory("bus0"))) {
+            if (entry.path() != client_->socketPath() && entry.path().extension() == ".sock")
+                return static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
         }
-    }
-
-    // Waits for the child to end; returns its exit status, or -1 when a signal ended it.
-    int waitForExit()
-    {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string stderrText() const
-    {
-        std::ifstream file(stderrPath());
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return -1;
     }
 
     // The next frame the device sends on id, or a frame of length 0xFF when none comes.
@@ -128,12 +107,10 @@ protected:
         return received;
     }
 
-    std::string stderrPath() const { return dir_ + "/ecu-sim.stderr"; }
-
     std::string dir_;
     std::unique_ptr<vbus::Endpoint> client_;
+    std::unique_ptr<ChildProcess> sim_;
     std::deque<vbus::Frame> pending_;
-    pid_t pid_ = -1;
 };
 
 }  // namespace simtest

@@ -121,12 +121,17 @@ TEST_F(SimFlash, RefusesBrokenBlocksWithANegativeAcknowledgement)
     send(writeRequest(25, 0x6B2D));
     const auto frames = programBlock(true, 0x2000, block_.data());
 
-    // A following frame without its first frame is out of sequence.
-    ASSERT_EQ(1u, send(frames[5]).size());
+    // A following frame without its first frame is out of sequence; the
+    // block is refused once, its other frames are dropped.
     EXPECT_EQ(0x40 | FlashUnit::kNakOutOfSequence, send(frames[5]).at(0).data[0]);
-    // A skipped frame, too.
+    EXPECT_TRUE(send(frames[6]).empty());
+    // A skipped frame, too: one refusal for the rest of the block.
     send(frames[0]);
-    EXPECT_EQ(0x40 | FlashUnit::kNakOutOfSequence, send(frames[2]).at(0).data[0]);
+    std::vector<uint8_t> refusals;
+    for (size_t n = 2; n < frames.size(); ++n)
+        for (const vbus::Frame& answer : send(frames[n]))
+            refusals.push_back(answer.data[0]);
+    EXPECT_EQ(std::vector<uint8_t>{0x40 | FlashUnit::kNakOutOfSequence}, refusals);
     // Frame numbers above 36.
     EXPECT_EQ(FlashUnit::kNakBadFrameNumber, send(command(0x80 + 37)).at(0).data[0]);
     // Addresses that are no block start, or beyond 4 MiB.
@@ -134,6 +139,10 @@ TEST_F(SimFlash, RefusesBrokenBlocksWithANegativeAcknowledgement)
     EXPECT_EQ(FlashUnit::kNakBadAddress, send(frameOn(kRx, Payload{0x80, 0x40, 0x00, 0x00})).at(0).data[0]);
 
     EXPECT_EQ((Payload{0, 1}), answerTo(0x60));  // nothing was written
+
+    // After a refusal a new first frame starts a block that is taken.
+    EXPECT_EQ(std::vector<uint8_t>{0x40}, sendBlock(true, 0x2000, block_.data()));
+    EXPECT_EQ(0x01, device_.flash().contents()[0x2001]);
 }
 
 class SimFlashNak : public SimFlash {

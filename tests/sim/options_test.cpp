@@ -85,6 +85,7 @@ TEST(SimOptions, RefusesBadOptionsNamingThem)
         {{"--bus", "b", "--flash-nak", "1:0x1F"}, "--flash-nak"},
         {{"--bus", "b", "--password", std::string(255, 'p')}, "--password"},
         {{"--bus", "b", "--description", "x.xml", "--no-description"}, "exclude"},
+        {{"--bus", "b", "--description="}, "--description: needs a file name"},
     };
     for (const auto& [args, expected] : cases) {
         Options options;

@@ -198,6 +198,8 @@ TEST(SimDeviceTables, IdentificationTextReadsAsTheToolReadsIt)
     const std::vector<uint8_t> length = readTable(device, a, 2);
     const uint16_t l = static_cast<uint16_t>(length[0] << 8 | length[1]);
     ASSERT_EQ(config.ident.size(), l);
+    // The length read as a table of two shorts (four bytes) works as well.
+    EXPECT_EQ((std::vector<uint8_t>{0, uint8_t(l), 0, 0}), readTable(device, a, 4));
     const std::vector<uint8_t> text = readTable(device, a - l, l);
     EXPECT_EQ(config.ident, std::string(text.begin(), text.end()));
 }
