@@ -209,11 +209,11 @@ private:
             warn(node, "CAN message '" + message.name + "': byte order '" + std::string(order) +
                            "' unknown, little-endian used");
         for (const pugi::xml_node& signal : node.children("signal")) {
-            SignalSpec spec;
-            spec.start_bit = describedNumber(childText(signal, "startbit"), 64).value_or(0);
-            spec.bit_count = describedNumber(childText(signal, "nbits"), 64).value_or(0);
-            spec.is_float = std::string_view(signal.child("sigtype").attribute("type").value()) == "MDF_VALUE_FLOAT";
-            message.signals.push_back(spec);
+            SignalSpec layout;
+            layout.start_bit = describedNumber(childText(signal, "startbit"), 64).value_or(0);
+            layout.bit_count = describedNumber(childText(signal, "nbits"), 64).value_or(0);
+            layout.is_float = std::string_view(signal.child("sigtype").attribute("type").value()) == "MDF_VALUE_FLOAT";
+            message.signals.push_back(layout);
         }
         out.messages.push_back(std::move(message));
     }

@@ -441,28 +441,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
         const Split parts = splitOnce(arg.substr(2), '=');
-        const auto spec = std::find_if(table.begin(), table.end(),
+        const auto option = std::find_if(table.begin(), table.end(),
                                        [&](const OptionSpec& s) { return parts.head == s.name; });
-        if (spec == table.end()) {
+        if (option == table.end()) {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
         }
         std::string_view value;
-        if (spec->takes_value) {
+        if (option->takes_value) {
             if (parts.tail)
                 value = *parts.tail;
             else if (i + 1 < args.size())
                 value = args[++i];
             else {
-                error = "option --" + std::string(spec->name) + " needs a value";
+                error = "option --" + std::string(option->name) + " needs a value";
                 return false;
             }
         } else if (parts.tail) {
-            error = "option --" + std::string(spec->name) + " takes no value";
+            error = "option --" + std::string(option->name) + " takes no value";
             return false;
         }
-        if (std::string message = spec->handle(value); !message.empty()) {
-            error = "--" + std::string(spec->name) + ": " + message;
+        if (std::string message = option->handle(value); !message.empty()) {
+            error = "--" + std::string(option->name) + ": " + message;
             return false;
         }
     }

@@ -12,6 +12,7 @@
 #include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tests/support/child_process.h"
+#include "tests/support/greeting.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ std::vector<std::string> simCommand(const std::vector<std::string>& options)
     return args;
 }
 
-// Waits for the greeting so that the simulator is on the bus.
-bool waitForGreeting(vbus::Endpoint& client)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    std::vector<vbus::Frame> frames;
-    while (Clock::now() < deadline) {
-        frames.clear();
-        client.receive(frames, 100);
-        for (const vbus::Frame& frame : frames)
-            if (frame.id == 0x101 && frame.data[0] == 0x89)
-                return true;
-    }
-    return false;
-}
-
 double seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -52,7 +38,7 @@ double seconds(Clock::time_point since)
 void measureReads(vbus::Endpoint& client)
 {
     ChildProcess sim(simCommand({"--no-description"}));
-    if (!waitForGreeting(client)) {
+    if (!WaitForGreeting(client)) {
         std::printf("reads: ecu-sim did not greet\n");
         return;
     }
@@ -86,7 +72,7 @@ void measureReads(vbus::Endpoint& client)
 void measureTraffic(vbus::Endpoint& listener, const std::string& description, const std::string& rate)
 {
     ChildProcess sim(simCommand({"--description", description, "--traffic", rate}));
-    if (!waitForGreeting(listener)) {
+    if (!WaitForGreeting(listener)) {
         std::printf("traffic: ecu-sim did not greet\n");
         return;
     }

@@ -12,6 +12,7 @@
 #include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tests/support/child_process.h"
+#include "tests/support/greeting.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ std::string description()
     return xml + "</paramlistlist>\n</cviconfig>\n";
 }
 
-bool waitForGreeting(vbus::Endpoint& listener)
-{
-    std::vector<vbus::Frame> frames;
-    while (listener.receive(frames, 5000) > 0)
-        for (const vbus::Frame& frame : frames)
-            if (frame.data[0] == 0x89)
-                return true;
-    return false;
-}
-
 }  // namespace
 
 int main()
@@ -65,7 +56,7 @@ int main()
         std::string error;
         auto listener = vbus::Endpoint::open("bus0", &error);
         ChildProcess sim({ECU_SIM_PATH, "--bus", "bus0", "--description", source});
-        if (listener && waitForGreeting(*listener)) {
+        if (listener && WaitForGreeting(*listener)) {
             listener.reset();
             const auto start = std::chrono::steady_clock::now();
             std::string console;

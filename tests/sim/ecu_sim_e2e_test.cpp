@@ -68,9 +68,7 @@ TEST_F(EcuSim, EndsCleanlyOnSigintAndSigterm)
         SCOPED_TRACE(signal);
         start({"--no-description", "--verbose"});
         EXPECT_EQ(greeting(), nextPayload());
-        const pid_t pid = simPid();
-        ASSERT_GT(pid, 0);
-        ::kill(pid, signal);
+        sim_->signal(signal);
         EXPECT_EQ(0, sim_->wait());
         // Only the test's own socket is left on the bus.
         size_t sockets = 0;

@@ -54,15 +54,6 @@ protected:
     // Starts ecu-sim on bus0 with the given options.
     void start(const std::vector<std::string>& args) { sim_ = std::make_unique<ChildProcess>(simCommand(args)); }
 
-    // The simulator's process, found by its socket on the bus ("<pid>-<n>.sock").
-    pid_t simPid() const
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(vbus::busDirectory("bus0"))) {
-            if (entry.path() != client_->socketPath() && entry.path().extension() == ".sock")
-                return static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
-        }
-        return -1;
-    }
 
     // The next frame the device sends on id, or a frame of length 0xFF when none comes.
     vbus::Frame next(uint32_t id = kTx)

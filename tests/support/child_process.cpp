@@ -92,10 +92,10 @@ void ChildProcess::closeInput()
     in_ = -1;
 }
 
-void ChildProcess::kill()
+void ChildProcess::signal(int number)
 {
     if (pid_ > 0 && !waited_)
-        ::kill(pid_, SIGKILL);
+        ::kill(pid_, number);
 }
 
 int ChildProcess::wait()

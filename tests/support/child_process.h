@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program of the build as a child with pipes to its standard input and
 // output, for tests that need a second process.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ public:
     std::string readAll();
     // Closes its standard input.
     void closeInput();
-    void kill();
+    void kill() { signal(SIGKILL); }
+    // Sends a signal, unless the child has already been waited for.
+    void signal(int number);
     // Its exit status (128 + signal when killed); waits at most 30 s, then kills it.
     int wait();
 

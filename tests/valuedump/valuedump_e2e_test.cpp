@@ -16,6 +16,7 @@
 #include "platform/pcan/virtual_bus.h"
 #include "scratch_dir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/greeting.h"
 
 namespace {
 
@@ -103,14 +104,7 @@ protected:
         ASSERT_TRUE(listener) << error;
         options.insert(options.begin(), {ECU_SIM_PATH, "--bus", "bus0", "--rx", rx, "--tx", tx});
         sim_ = std::make_unique<ChildProcess>(options);
-        std::vector<vbus::Frame> frames;
-        while (listener->receive(frames, 5000) > 0) {
-            for (const vbus::Frame& frame : frames)
-                if (frame.data[0] == 0x89)
-                    return;
-            frames.clear();
-        }
-        FAIL() << "ecu-sim did not greet";
+        ASSERT_TRUE(WaitForGreeting(*listener)) << "ecu-sim did not greet";
     }
 
     Outcome run(std::vector<std::string> args)
