@@ -117,6 +117,26 @@ void reportGoals(double best_lossless_rate, uint32_t p99_at_goal_rate)
     std::fflush(stdout);
 }
 
+// How late this machine wakes a thread that sleeps 500 us, over two seconds:
+// the floor under any latency figure of a driver that hands frames between threads.
+void reportSchedulerBaseline()
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint32_t> late_us;
+    const auto end = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < end) {
+        const auto asleep = Clock::now();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const auto slept = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - asleep).count();
+        late_us.push_back(static_cast<uint32_t>(std::max<int64_t>(0, slept - 500)));
+    }
+    std::sort(late_us.begin(), late_us.end());
+    std::printf("scheduler baseline: a 500 us sleep wakes late by median %u us, p99 %u us, max %u us\n",
+                late_us[late_us.size() / 2], late_us[static_cast<size_t>(0.99 * (late_us.size() - 1))],
+                late_us.back());
+    std::fflush(stdout);
+}
+
 int reader(int ready_fd)
 {
     HCANCLIENT client = 0;
@@ -233,6 +253,8 @@ int main()
         result = pcan::registerNet(net, &detail);
     if (!check(result, ("set-up: " + detail).c_str()))
         return 1;
+
+    reportSchedulerBaseline();
 
     // Fork before this process starts any driver thread.
     int ready[2];
