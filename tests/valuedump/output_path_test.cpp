@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "run_time.h"
+
 TEST(OutputPath, AddsTheLocalTimeAndReplacesOnlyLowerCaseXml)
 {
-    std::tm local{};
-    local.tm_year = 2013 - 1900;
-    local.tm_mon = 4;
-    local.tm_mday = 12;
-    local.tm_hour = 14;
-    local.tm_min = 30;
-    local.tm_sec = 1;
+    const std::tm local = RunTime();
     const struct {
         const char* destination;
         const char* path;

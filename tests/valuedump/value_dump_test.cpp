@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fake_can.h"
+#include "run_time.h"
 #include "scratch_dir.h"
 #include "valuedump/paramlist_log.h"
 
@@ -40,18 +41,6 @@ CanFrame StatusAnswer(uint16_t code, uint32_t value = 0)
     CanFrame frame = ValueAnswer(code, value);
     frame.data[0] = 0xF0;
     return frame;
-}
-
-std::tm RunTime()
-{
-    std::tm local{};
-    local.tm_year = 2013 - 1900;
-    local.tm_mon = 4;
-    local.tm_mday = 12;
-    local.tm_hour = 14;
-    local.tm_min = 30;
-    local.tm_sec = 1;
-    return local;
 }
 
 class ValueDumpRun : public ::testing::Test {
