@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <numeric>
 #include <random>
+#include <thread>
 
 #include "ecu_sim_process.h"
 #include "param/crc32.h"
@@ -125,8 +127,22 @@ TEST_F(EcuSim, KeepsAnsweringAfterMalformedFrames)
             frame.data[2] = 0;
         noise.push_back(frame);
     }
+    // The answers to the noise are read while it goes out, as the tool's
+    // receive thread would: a bus member that stops reading for a second
+    // misses frames, and the read below would be among them. Receiving and
+    // sending on one endpoint from two threads is safe: receive() only reads
+    // its socket.
+    std::atomic<bool> sending{true};
+    std::vector<vbus::Frame> answers;
+    std::thread reader([&] {
+        while (sending)
+            client_->receive(answers, 10);
+    });
     client_->send(noise.data(), noise.size());
     client_->send(readRequest(2));
+    sending = false;
+    reader.join();
+    pending_.insert(pending_.end(), answers.begin(), answers.end());
     // Whatever the noise got as answers, the read that follows it is answered.
     Payload answer{};
     for (int i = 0; i < 100000 && answer != valueAnswer(2, 0x01020300); ++i) {
