@@ -267,13 +267,22 @@ protected:
         peer_ = vbus::Endpoint::open("bus0", &error);
         ASSERT_TRUE(peer_) << error;
     }
-    void fromBus(uint32_t id)
+    static vbus::Frame busFrame(uint32_t id)
     {
         vbus::Frame f;
         f.id = id;
         f.len = 1;
         f.data[0] = static_cast<uint8_t>(id);
-        peer_->send(f);
+        return f;
+    }
+    void fromBus(uint32_t id) { peer_->send(busFrame(id)); }
+    // The frames in one datagram.
+    void fromBus(std::initializer_list<uint32_t> ids)
+    {
+        std::vector<vbus::Frame> frames;
+        for (const uint32_t id : ids)
+            frames.push_back(busFrame(id));
+        peer_->send(frames.data(), frames.size());
     }
     std::unique_ptr<vbus::Endpoint> peer_;
 };
@@ -369,14 +378,15 @@ TEST_F(Traffic, ResetsEmptyTheQueues)
 {
     HCANNET net = 0;
     const HCANCLIENT client = connect("net", &net);
-    fromBus(0x10);
-    fromBus(0x11);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Frames of one datagram are queued together: once the first is read,
+    // the others wait in the queue, however slowly the machine runs.
+    fromBus({0x10, 0x11, 0x12});
+    ASSERT_EQ(1u, readFrames(client, 1).size());
     ASSERT_EQ(CAN_ERR_OK, CAN_ResetClient(client));
     CanMsg msg;
     EXPECT_EQ(CAN_ERR_QRCVEMPTY, CAN_Read(client, &msg, nullptr, nullptr));
-    fromBus(0x12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fromBus({0x13, 0x14});
+    ASSERT_EQ(1u, readFrames(client, 1).size());
     ASSERT_EQ(CAN_ERR_OK, CAN_ResetHardware(1));
     EXPECT_EQ(CAN_ERR_QRCVEMPTY, CAN_Read(client, &msg, nullptr, nullptr));
 }
@@ -385,11 +395,17 @@ TEST_F(Traffic, FramesAreStampedWhenReceivedNotWhenRead)
 {
     HCANNET net = 0;
     const HCANCLIENT client = connect("net", &net);
+    // The reception event says the frame is queued; it is read only later.
+    const int event = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_EQ(CAN_ERR_OK, CAN_SetClientParam(client, CAN_PARAM_ONRCV_EVENT, event));
     CanTimestamp before, after, empty_time;
     CAN_GetSystemTime(&before);
     fromBus(0x55);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pollfd wait{event, POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&wait, 1, 5000));
+    ::close(event);
     CAN_GetSystemTime(&after);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::vector<CanTimestamp> times;
     ASSERT_EQ(1u, readFrames(client, 1, &times).size());
     EXPECT_GE(pcan::microsFromTimestamp(times[0]), pcan::microsFromTimestamp(before));
