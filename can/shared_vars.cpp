@@ -39,8 +39,8 @@ DEDID_SHARED_VARIABLES(DEDID_DEFINE_SHARED_ACCESSORS)
 void CreateSharedVariables()
 {
     ResetSharedVariables();
-    tsqHandle = std::make_unique<ThreadSafeQueue>(sizeof(CanRxRecord), kReceiveQueueStartItems,
-                                                  QueueWhenFull::discard_oldest);
+    tsqHandle =
+        std::make_unique<ThreadSafeQueue>(sizeof(CanRxRecord), kReceiveQueueStartItems, QueueWhenFull::discard_oldest);
 }
 
 void DiscardSharedVariables()

@@ -12,25 +12,25 @@
 
 #include "platform/thread_safe_queue.h"
 
-#define DEDID_SHARED_VARIABLES(X)                                                                      \
-    X(uint8_t, client_handle)            /* CAN client */                                              \
-    X(uint8_t, net_handle)               /* CAN net */                                                 \
-    X(uint8_t, hw_handle)                /* CAN adapter, 0 = none or lost */                           \
-    X(uint8_t, stop)                     /* transmission stopped */                                    \
-    X(uint8_t, data_acquisition_running) /* acquisition runs */                                        \
-    X(uint8_t, daq_file_exceeded)        /* acquisition file reached its size limit */                 \
-    X(int16_t, rx_active)                /* a data frame arrived in this receive tick */               \
-    X(int16_t, status_rx_led)                                                                          \
-    X(int16_t, status_tx_led)                                                                          \
-    X(int, async_timer_ID)                                                                             \
-    X(int, canPanel)        /* main panel */                                                           \
-    X(int, sys_infoPanel)   /* system-information panel */                                            \
-    X(int, _sys_setupPanel) /* setup panel */                                                          \
-    X(int, mainParamPanel)  /* tab pages of the main panel */                                          \
-    X(int, TerminalPanel)                                                                              \
-    X(int, ParamListPanel)                                                                             \
-    X(int, msgPanel)                                                                                   \
-    X(int, FlashPanel)                                                                                 \
+#define DEDID_SHARED_VARIABLES(X)                                                        \
+    X(uint8_t, client_handle)            /* CAN client */                                \
+    X(uint8_t, net_handle)               /* CAN net */                                   \
+    X(uint8_t, hw_handle)                /* CAN adapter, 0 = none or lost */             \
+    X(uint8_t, stop)                     /* transmission stopped */                      \
+    X(uint8_t, data_acquisition_running) /* acquisition runs */                          \
+    X(uint8_t, daq_file_exceeded)        /* acquisition file reached its size limit */   \
+    X(int16_t, rx_active)                /* a data frame arrived in this receive tick */ \
+    X(int16_t, status_rx_led)                                                            \
+    X(int16_t, status_tx_led)                                                            \
+    X(int, async_timer_ID)                                                               \
+    X(int, canPanel)        /* main panel */                                             \
+    X(int, sys_infoPanel)   /* system-information panel */                               \
+    X(int, _sys_setupPanel) /* setup panel */                                            \
+    X(int, mainParamPanel)  /* tab pages of the main panel */                            \
+    X(int, TerminalPanel)                                                                \
+    X(int, ParamListPanel)                                                               \
+    X(int, msgPanel)                                                                     \
+    X(int, FlashPanel)                                                                   \
     X(int, debugPanel)
 
 #define DEDID_DECLARE_SHARED_ACCESSORS(type, name) \

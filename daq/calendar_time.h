@@ -5,12 +5,12 @@
 #include <cstdint>
 
 struct CalendarTime {
-  std::uint16_t year;
-  std::uint8_t month;   // 1..12
-  std::uint8_t day;     // 1..31
-  std::uint8_t hour;    // 0..23
-  std::uint8_t minute;  // 0..59
-  std::uint8_t second;  // 0..59
+    std::uint16_t year;
+    std::uint8_t month;   // 1..12
+    std::uint8_t day;     // 1..31
+    std::uint8_t hour;    // 0..23
+    std::uint8_t minute;  // 0..59
+    std::uint8_t second;  // 0..59
 };
 
 void tarvo_getTime(std::uint32_t seconds, CalendarTime& result);

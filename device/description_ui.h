@@ -23,9 +23,9 @@ struct IntValueItem {
 };
 
 struct CanConfigOverride {
-    std::optional<uint32_t> rxId;        // identifier the tool receives answers on
-    std::optional<uint32_t> txId;        // identifier the tool sends requests on
-    std::optional<uint16_t> baudrate;    // bit-timing code
+    std::optional<uint32_t> rxId;      // identifier the tool receives answers on
+    std::optional<uint32_t> txId;      // identifier the tool sends requests on
+    std::optional<uint16_t> baudrate;  // bit-timing code
 };
 
 // Tabs of the main tab control that a description switches.

@@ -9,11 +9,11 @@ enum ParamState : int {
     PARAM_STATE_IDLE = 0,
     PARAM_STATE_WAITING = 1,
     PARAM_STATE_COMPLETE = 2,
-    PARAM_STATE_NO_ACCESS = 3,        // device answered status 4
-    PARAM_STATE_OUT_OF_ORDER = 4,     // table data arrived out of order
-    PARAM_STATE_OUT_OF_RANGE = 5,     // device answered status 16
-    PARAM_STATE_VALUE_CHANGED = 6,    // device answered status 17, value stored
-    PARAM_STATE_HELLO = 256,          // a greeting arrived while waiting
+    PARAM_STATE_NO_ACCESS = 3,      // device answered status 4
+    PARAM_STATE_OUT_OF_ORDER = 4,   // table data arrived out of order
+    PARAM_STATE_OUT_OF_RANGE = 5,   // device answered status 16
+    PARAM_STATE_VALUE_CHANGED = 6,  // device answered status 17, value stored
+    PARAM_STATE_HELLO = 256,        // a greeting arrived while waiting
 };
 
 struct ActualParam {

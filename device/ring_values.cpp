@@ -10,8 +10,7 @@ std::string FormatFixed(double value)
 {
     // Wide enough for any finite double in fixed notation with six decimals.
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, 6);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     return std::string(buffer, result.ptr);
 }
 
@@ -38,9 +37,8 @@ bool ParseField(std::string_view field, Number& value)
 
 std::string FormatCustParamValue(const ParamDesc& param)
 {
-    return std::to_string(param.nr) + "; " + std::to_string(param.type) + "; " +
-           std::to_string(param.access) + "; " + FormatFixed(param.offset) + "; " +
-           FormatFixed(param.scale);
+    return std::to_string(param.nr) + "; " + std::to_string(param.type) + "; " + std::to_string(param.access) + "; " +
+           FormatFixed(param.offset) + "; " + FormatFixed(param.scale);
 }
 
 bool ParseCustParamValue(std::string_view text, ActualParam& param)
@@ -65,9 +63,8 @@ std::optional<TableEntryValue> ParseTableEntryValue(std::string_view text)
 {
     const auto fields = SplitFields(text);
     TableEntryValue table;
-    if (fields.size() != 4 || !ParseField(fields[0], table.elementCode) ||
-        !ParseField(fields[1], table.address) || !ParseField(fields[2], table.size) ||
-        !ParseField(fields[3], table.flags))
+    if (fields.size() != 4 || !ParseField(fields[0], table.elementCode) || !ParseField(fields[1], table.address) ||
+        !ParseField(fields[2], table.size) || !ParseField(fields[3], table.flags))
         return std::nullopt;
     return table;
 }

@@ -89,8 +89,8 @@ std::optional<int> xmlFindTextCode(std::span<const TextCode> table, std::string_
     return std::nullopt;
 }
 
-std::optional<int> xmlGetAttributeCode(pugi::xml_node element, const char* attribute,
-                                       std::span<const TextCode> table, const char* invalidMessage)
+std::optional<int> xmlGetAttributeCode(pugi::xml_node element, const char* attribute, std::span<const TextCode> table,
+                                       const char* invalidMessage)
 {
     const std::string value = xmlGetAttributeValue(element, attribute);
     const std::optional<int> code = xmlFindTextCode(table, value);

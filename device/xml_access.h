@@ -38,8 +38,8 @@ std::optional<int> xmlFindTextCode(std::span<const TextCode> table, std::string_
 // The code of the value of an attribute. A value the table does not hold
 // (absent included) prints invalidMessage, a format given the value for "%s",
 // and gives nothing.
-std::optional<int> xmlGetAttributeCode(pugi::xml_node element, const char* attribute,
-                                       std::span<const TextCode> table, const char* invalidMessage);
+std::optional<int> xmlGetAttributeCode(pugi::xml_node element, const char* attribute, std::span<const TextCode> table,
+                                       const char* invalidMessage);
 
 // Number of child elements.
 size_t xmlCountChildElements(pugi::xml_node element);

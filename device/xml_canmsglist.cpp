@@ -76,8 +76,7 @@ constexpr std::array<TextCode, 2> kByteOrders = {{
 // A message without a valid byte order gets no writer: its frames are not recorded.
 MdfRecordWriter WriterOfByteOrder(pugi::xml_node element)
 {
-    const auto writer =
-        xmlGetAttributeCode(element, "byteorder", kByteOrders, "ADD Message: Invalid byteorder (%s)\n");
+    const auto writer = xmlGetAttributeCode(element, "byteorder", kByteOrders, "ADD Message: Invalid byteorder (%s)\n");
     return writer ? static_cast<MdfRecordWriter>(*writer) : MdfRecordWriter::None;
 }
 
@@ -132,8 +131,7 @@ void xmlProcessCanmsglist(pugi::xml_node list)
                 return;
             }
             if (groups.size() == kMaxDescribedMessages) {
-                DebugPrintf("ADD Message: Too many messages (%s)\n",
-                            xmlGetChildText(element, "name").c_str());
+                DebugPrintf("ADD Message: Too many messages (%s)\n", xmlGetChildText(element, "name").c_str());
                 return;
             }
             MdfGroup group = ReadMessage(element);

@@ -23,7 +23,12 @@ constexpr const char* kInvalidAttribute = "Invalid Attribute (%s)\n";
 
 // Category "n" is n from 0 to 5; its bit in a code is 0x100 << n.
 constexpr std::array<TextCode, kEventCategories> kCategories = {{
-    {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5},
+    {"0", 0},
+    {"1", 1},
+    {"2", 2},
+    {"3", 3},
+    {"4", 4},
+    {"5", 5},
 }};
 
 std::optional<int> CategoryIndex(pugi::xml_node element)

@@ -39,10 +39,9 @@ std::optional<int> ReadType(pugi::xml_node element, ParamForm form)
     const pugi::xml_node typeElement = element.child("type");
     if (!typeElement)
         return DisplayType::UINT_HEX;
-    const std::optional<int> type =
-        xmlGetAttributeCode(typeElement, "type", kTypeCodes,
-                            form == ParamForm::List ? "ADD Custom Parameter: Invalid type\n"
-                                                    : "ADD Custom Parameter: Invalid type (%s)\n");
+    const std::optional<int> type = xmlGetAttributeCode(
+        typeElement, "type", kTypeCodes,
+        form == ParamForm::List ? "ADD Custom Parameter: Invalid type\n" : "ADD Custom Parameter: Invalid type (%s)\n");
     if (form == ParamForm::Debug && type == DisplayType::TIMESTAMP)
         return DisplayType::UINT_HEX;
     return type;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
-FlashImage::FlashImage() : bytes_(kSize, kErased) {}
+FlashImage::FlashImage() : bytes_(kSize, kErased)
+{}
 
-void FlashImage::Erase() { std::fill(bytes_.begin(), bytes_.end(), kErased); }
+void FlashImage::Erase()
+{
+    std::fill(bytes_.begin(), bytes_.end(), kErased);
+}

@@ -7,11 +7,11 @@
 #include "flash/flash_image.h"
 
 struct SRecordLoadHooks {
-  // Receives each message of the loader (header text, result, CRC, errors).
-  std::function<void(const std::string&)> output;
-  // Receives the percentage of the file read: 0 at the start, then every 200
-  // lines, 100 when the file has loaded; the caller services its window here.
-  std::function<void(float)> progress;
+    // Receives each message of the loader (header text, result, CRC, errors).
+    std::function<void(const std::string&)> output;
+    // Receives the percentage of the file read: 0 at the start, then every 200
+    // lines, 100 when the file has loaded; the caller services its window here.
+    std::function<void(float)> progress;
 };
 
 // Erases `image` and stores the records of `text` in it. A line shorter than 4

@@ -126,7 +126,8 @@ Entry& Insert(std::vector<Entry>& entries, Entry entry, bool sorted)
 
 }  // namespace
 
-IniFile::IniFile(bool sorted) : sorted_(sorted) {}
+IniFile::IniFile(bool sorted) : sorted_(sorted)
+{}
 
 IniFileResult IniFile::ReadFromFile(const std::string& path)
 {
@@ -352,6 +353,5 @@ IniFile::Section& IniFile::SectionForPut(std::string_view name)
         if (IniNameEquals(s.name, name))
             return s;
     name = IniTrim(name);
-    return Insert(sections_, Section{{}, no_separator, std::string(name), "[" + std::string(name) + "]", {}},
-                  sorted_);
+    return Insert(sections_, Section{{}, no_separator, std::string(name), "[" + std::string(name) + "]", {}}, sorted_);
 }

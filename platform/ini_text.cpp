@@ -72,8 +72,7 @@ std::optional<Number> ParseNumber(std::string_view text)
     if (text.empty() || error != std::errc() || stop != end)
         return std::nullopt;
     if (!negative)
-        return std::in_range<Number>(magnitude) ? std::optional<Number>(static_cast<Number>(magnitude))
-                                                : std::nullopt;
+        return std::in_range<Number>(magnitude) ? std::optional<Number>(static_cast<Number>(magnitude)) : std::nullopt;
     if (magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1)
         return std::nullopt;
     const long long value = magnitude == 0 ? 0 : -static_cast<long long>(magnitude - 1) - 1;
@@ -118,11 +117,26 @@ std::string IniUnescape(std::string_view escaped)
         }
         const char code = escaped[i + 1];
         switch (code) {
-        case '"': text += '"'; ++i; break;
-        case '\\': text += '\\'; ++i; break;
-        case 't': text += '\t'; ++i; break;
-        case 'n': text += '\n'; ++i; break;
-        case 'r': text += '\r'; ++i; break;
+        case '"':
+            text += '"';
+            ++i;
+            break;
+        case '\\':
+            text += '\\';
+            ++i;
+            break;
+        case 't':
+            text += '\t';
+            ++i;
+            break;
+        case 'n':
+            text += '\n';
+            ++i;
+            break;
+        case 'r':
+            text += '\r';
+            ++i;
+            break;
         case 'x': {
             const int high = i + 2 < escaped.size() ? HexDigit(escaped[i + 2]) : -1;
             const int low = i + 3 < escaped.size() ? HexDigit(escaped[i + 3]) : -1;
@@ -188,8 +202,7 @@ bool IniNameEquals(std::string_view a, std::string_view b)
     a = IniTrim(a);
     b = IniTrim(b);
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
 bool IniNameLess(std::string_view a, std::string_view b)

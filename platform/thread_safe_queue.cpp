@@ -35,10 +35,7 @@ struct ThreadSafeQueue::State : std::enable_shared_from_this<State> {
     bool run_handed_over = false;
     bool run_again = false;  // a run was handed over from inside a run on its own thread
 
-    bool FitsInMemory(size_t items) const
-    {
-        return items <= std::numeric_limits<size_t>::max() / item_size;
-    }
+    bool FitsInMemory(size_t items) const { return items <= std::numeric_limits<size_t>::max() / item_size; }
 
     // Copies n items behind the last one; the caller made room.
     void CopyIn(const std::byte* items, size_t n)
@@ -71,8 +68,8 @@ struct ThreadSafeQueue::State : std::enable_shared_from_this<State> {
     }
 
     template <typename Ready>
-    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int& waiting,
-                   int timeout_ms, Ready ready)
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, int& waiting, int timeout_ms,
+                   Ready ready)
     {
         ++waiting;
         condition.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)), ready);

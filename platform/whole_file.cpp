@@ -64,8 +64,8 @@ std::string TemporaryPathFor(const std::string& path)
     static std::atomic<unsigned> counter{0};
     const size_t slash = path.rfind('/');
     const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name_start) + "." + path.substr(name_start) + "." +
-           std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    return path.substr(0, name_start) + "." + path.substr(name_start) + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter++) + ".tmp";
 }
 
 }  // namespace

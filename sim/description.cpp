@@ -39,9 +39,10 @@ std::string_view childText(const pugi::xml_node& node, const char* name)
 class Reader {
 public:
     Reader(std::string path, std::string contents, std::vector<std::string>& warnings)
-        : path_(std::move(path)), contents_(std::move(contents)), warnings_(warnings)
-    {
-    }
+        : path_(std::move(path)),
+          contents_(std::move(contents)),
+          warnings_(warnings)
+    {}
 
     bool load(std::string& error)
     {
@@ -129,8 +130,8 @@ private:
             }
         }
         if (const pugi::xml_node type = node.child("type")) {
-            static constexpr std::string_view kTypes[] = {"UINT_DEZ", "INT_DEZ", "POINTER", "UINT_HEX",
-                                                          "UINT_BIN", "CONV_FLOAT", "FLOAT", "TIMESTAMP"};
+            static constexpr std::string_view kTypes[] = {"UINT_DEZ", "INT_DEZ",    "POINTER", "UINT_HEX",
+                                                          "UINT_BIN", "CONV_FLOAT", "FLOAT",   "TIMESTAMP"};
             const std::string_view text = type.attribute("type").value();
             if (std::find(std::begin(kTypes), std::end(kTypes), text) == std::end(kTypes)) {
                 warn(node, "parameter '" + name + "' skipped: invalid type '" + std::string(text) + "'");
@@ -152,7 +153,8 @@ private:
     {
         TableRef ref;
         ref.is_parameter = !text.empty() && text[0] == '@';
-        const auto value = ref.is_parameter ? describedNumber(text.substr(1), 65534) : describedNumber(text, UINT32_MAX);
+        const auto value =
+            ref.is_parameter ? describedNumber(text.substr(1), 65534) : describedNumber(text, UINT32_MAX);
         if (!value)
             return std::nullopt;
         ref.value = *value;
@@ -226,8 +228,7 @@ private:
 
 }  // namespace
 
-bool loadDescription(const std::string& path, Description& out, std::string& error,
-                     std::vector<std::string>& warnings)
+bool loadDescription(const std::string& path, Description& out, std::string& error, std::vector<std::string>& warnings)
 {
     // Only a regular file: a directory cannot be read, and a pipe could block for ever.
     std::error_code status_error;

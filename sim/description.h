@@ -27,7 +27,6 @@ struct Description {
 // Fails (false, with a message in error) only when the file cannot be read or
 // is no XML document. Entries that the tool would reject are skipped here
 // too, each with a warning naming the file and line.
-bool loadDescription(const std::string& path, Description& out, std::string& error,
-                     std::vector<std::string>& warnings);
+bool loadDescription(const std::string& path, Description& out, std::string& error, std::vector<std::string>& warnings);
 
 }  // namespace sim

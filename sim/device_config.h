@@ -61,7 +61,7 @@ struct TableRef {
 struct TableSpec {
     std::string name;
     TableRef address;
-    TableRef size;          // in elements
+    TableRef size;             // in elements
     uint8_t element_code = 1;  // 1 char, 2 short, 4 long, 20 float
 };
 
@@ -95,11 +95,11 @@ struct ScheduledEvent {
 };
 
 struct Faults {
-    bool silent = false;           // never answer a request
-    uint32_t delay_ms = 0;         // answer this late
-    uint32_t every = 1;            // answer only every n-th request
-    std::optional<uint8_t> length{}; // answer frames with this length instead of 8
-    bool other_param = false;      // answer for the next parameter number
+    bool silent = false;                   // never answer a request
+    uint32_t delay_ms = 0;                 // answer this late
+    uint32_t every = 1;                    // answer only every n-th request
+    std::optional<uint8_t> length{};       // answer frames with this length instead of 8
+    bool other_param = false;              // answer for the next parameter number
     std::optional<uint16_t> only_param{};  // limit the faults to requests for this parameter
 };
 

@@ -25,8 +25,7 @@ Payload answer(uint8_t first_byte)
 }  // namespace
 
 FlashUnit::FlashUnit(std::optional<FlashNak> nak) : flash_(kSize, 0xFF), nak_(nak)
-{
-}
+{}
 
 void FlashUnit::enterFlashMode()
 {

@@ -316,8 +316,16 @@ std::vector<OptionSpec> optionTable(Options& o)
         };
     };
     return {
-        {"help", false, [&o](std::string_view) { o.help = true; return std::string(); }},
-        {"verbose", false, [&o](std::string_view) { o.verbose = true; return std::string(); }},
+        {"help", false,
+         [&o](std::string_view) {
+             o.help = true;
+             return std::string();
+         }},
+        {"verbose", false,
+         [&o](std::string_view) {
+             o.verbose = true;
+             return std::string();
+         }},
         {"bus", true,
          [&o](std::string_view v) {
              o.bus = v;
@@ -331,22 +339,30 @@ std::vector<OptionSpec> optionTable(Options& o)
              o.description = v;
              return v.empty() ? "needs a file name" : std::string();
          }},
-        {"no-description", false, [&o](std::string_view) { o.no_description = true; return std::string(); }},
+        {"no-description", false,
+         [&o](std::string_view) {
+             o.no_description = true;
+             return std::string();
+         }},
         {"password", true,
          [&d](std::string_view v) {
              d.password = v;
              return v.size() <= kMaxPasswordLength ? std::string() : "a password has at most 254 characters";
          }},
-        {"param", true, [paramOverride](std::string_view v) {
+        {"param", true,
+         [paramOverride](std::string_view v) {
              return paramOverride([&](ParamOverride& p) { return parseParam(v, p); });
          }},
-        {"range", true, [paramOverride](std::string_view v) {
+        {"range", true,
+         [paramOverride](std::string_view v) {
              return paramOverride([&](ParamOverride& p) { return parseRange(v, false, p); });
          }},
-        {"clamp", true, [paramOverride](std::string_view v) {
+        {"clamp", true,
+         [paramOverride](std::string_view v) {
              return paramOverride([&](ParamOverride& p) { return parseRange(v, true, p); });
          }},
-        {"protect", true, [paramOverride](std::string_view v) {
+        {"protect", true,
+         [paramOverride](std::string_view v) {
              return paramOverride([&](ParamOverride& p) {
                  p.protect = true;
                  return parseParamNumber(v, p.number);
@@ -359,9 +375,11 @@ std::vector<OptionSpec> optionTable(Options& o)
          }},
         {"sw-version", true, fixedValue(kParamSoftwareVersion, parseVersion)},
         {"prod-date", true, fixedValue(kParamProductionDate, parseDate)},
-        {"serial", true, fixedValue(kParamSerialNumber, [](std::string_view v, uint32_t& out) {
-             return parseNumber(v, 0xFFFFFFFFu, out, "a 32-bit serial number");
-         })},
+        {"serial", true,
+         fixedValue(kParamSerialNumber,
+                    [](std::string_view v, uint32_t& out) {
+                        return parseNumber(v, 0xFFFFFFFFu, out, "a 32-bit serial number");
+                    })},
         {"error", true,
          [&d](std::string_view v) {
              ErrorEntry entry;
@@ -378,7 +396,11 @@ std::vector<OptionSpec> optionTable(Options& o)
              d.error_log_size = static_cast<uint16_t>(value);
              return error;
          }},
-        {"realtime-stamps", false, [&d](std::string_view) { d.realtime_stamps = true; return std::string(); }},
+        {"realtime-stamps", false,
+         [&d](std::string_view) {
+             d.realtime_stamps = true;
+             return std::string();
+         }},
         {"memory", true,
          [&d](std::string_view v) {
              MemoryBlock block;
@@ -441,8 +463,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             return false;
         }
         const Split parts = splitOnce(arg.substr(2), '=');
-        const auto option = std::find_if(table.begin(), table.end(),
-                                       [&](const OptionSpec& s) { return parts.head == s.name; });
+        const auto option =
+            std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return parts.head == s.name; });
         if (option == table.end()) {
             error = "unknown option '" + std::string(arg) + "'";
             return false;

@@ -35,13 +35,10 @@ ResetKind resetKind(uint32_t value)
     case 0x0F5F3868:
     case 0x8A1C69DD:
     case (kFlashModeKey << 16) | 0x8000:
-    case (kFlashModeKey << 16) | 0x80FF:
-        return ResetKind::Reset;
+    case (kFlashModeKey << 16) | 0x80FF: return ResetKind::Reset;
     case 0x7A6FD8CE:
-    case (kFlashModeKey << 16) | 0xC0FF:
-        return ResetKind::FirmwareUpdate;
-    default:
-        return ResetKind::None;
+    case (kFlashModeKey << 16) | 0xC0FF: return ResetKind::FirmwareUpdate;
+    default: return ResetKind::None;
     }
 }
 
@@ -108,17 +105,12 @@ ParamSpec defaultParameter(uint16_t number)
     case kParamProductionDate:
         param.value = (15u << 24) | (6u << 16) | 2023u;  // 15.06.2023
         break;
-    case kParamSerialNumber:
-        param.value = 12345;
-        break;
+    case kParamSerialNumber: param.value = 12345; break;
     case kParamErrorCategories:
         param.value = 0x3F00;  // all six categories
         break;
-    case kParamErrorLevel:
-        param.value = 1;
-        break;
-    default:
-        break;
+    case kParamErrorLevel: param.value = 1; break;
+    default: break;
     }
     return param;
 }
@@ -269,8 +261,7 @@ void SimDevice::receive(const vbus::Frame& frame, uint64_t now_ms, std::vector<v
     std::copy(std::begin(frame.data), std::end(frame.data), request.begin());
 
     switch (request[0]) {
-    case kHeartbeat:
-        return;
+    case kHeartbeat: return;
     case kTableRead:
     case kWriteParameter:
     case kReadParameter: {
@@ -284,11 +275,8 @@ void SimDevice::receive(const vbus::Frame& frame, uint64_t now_ms, std::vector<v
             reset(out);
         return;
     }
-    case kTerminalInput:
-        handleTerminal(request, out);
-        return;
-    default:
-        break;
+    case kTerminalInput: handleTerminal(request, out); return;
+    default: break;
     }
     if (FlashUnit::isFlashCommand(request[0])) {
         if (const auto answer = flash_.handle(request))
@@ -311,15 +299,9 @@ void SimDevice::handleParameterRequest(const Payload& request, std::vector<Paylo
         }
     }
     switch (request[0]) {
-    case kTableRead:
-        readTable(value, index, answers);
-        break;
-    case kWriteParameter:
-        writeParameter(index, value, answers);
-        break;
-    default:
-        readParameter(index, answers);
-        break;
+    case kTableRead: readTable(value, index, answers); break;
+    case kWriteParameter: writeParameter(index, value, answers); break;
+    default: readParameter(index, answers); break;
     }
 }
 
@@ -380,16 +362,13 @@ Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
         break;
     case kParamResetCommand:
         switch (resetKind(value)) {
-        case ResetKind::None:
-            return Status::OutOfRange;
+        case ResetKind::None: return Status::OutOfRange;
         case ResetKind::FirmwareUpdate:
             // The device now waits for an external flash tool.
             flash_.enterFlashMode();
             params_[kParamFlashMode].value = kFlashModeKey;
             break;
-        case ResetKind::Reset:
-            reset_pending_ = true;
-            break;
+        case ResetKind::Reset: reset_pending_ = true; break;
         }
         break;
     case kParamLogin:
@@ -402,8 +381,7 @@ Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
         logged_in_ = value != 0 && parameter(kParamLogin) == crc && value == ~crc;
         return logged_in_ || value == 0 ? Status::Ok : Status::NoAccess;
     }
-    default:
-        break;
+    default: break;
     }
     param.value = value;
     return changed ? Status::Changed : Status::Ok;
@@ -476,8 +454,8 @@ void SimDevice::reset(std::vector<vbus::Frame>& out)
     out.push_back(greeting());
 }
 
-void SimDevice::sendAnswers(const std::vector<Payload>& answers, std::optional<uint16_t> number,
-                            uint64_t now_ms, std::vector<vbus::Frame>& out)
+void SimDevice::sendAnswers(const std::vector<Payload>& answers, std::optional<uint16_t> number, uint64_t now_ms,
+                            std::vector<vbus::Frame>& out)
 {
     const Faults& faults = config_.faults;
     const bool faulty = !faults.only_param || number == faults.only_param;
@@ -543,12 +521,8 @@ std::optional<uint64_t> SimDevice::nextDueMs() const
 void SimDevice::sendEvent(const ScheduledEvent& event, std::vector<vbus::Frame>& out) const
 {
     switch (event.kind) {
-    case ScheduledEvent::Kind::Greeting:
-        out.push_back(greeting());
-        break;
-    case ScheduledEvent::Kind::BusStatus:
-        out.push_back(vbus::makeStatusEvent(static_cast<uint8_t>(event.arg1)));
-        break;
+    case ScheduledEvent::Kind::Greeting: out.push_back(greeting()); break;
+    case ScheduledEvent::Kind::BusStatus: out.push_back(vbus::makeStatusEvent(static_cast<uint8_t>(event.arg1))); break;
     case ScheduledEvent::Kind::Trap: {
         Payload payload{kTrap, static_cast<uint8_t>(event.arg1)};
         putBigEndian(&payload[2], event.arg2, 2);

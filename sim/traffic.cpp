@@ -19,9 +19,11 @@ void putBits(uint64_t& word, unsigned start, unsigned count, uint64_t value)
 }  // namespace
 
 TrafficGenerator::TrafficGenerator(std::vector<CanMessageSpec> messages, uint32_t rate, uint64_t start_ms)
-    : messages_(std::move(messages)), counts_(messages_.size(), 0), rate_(rate), start_ms_(start_ms)
-{
-}
+    : messages_(std::move(messages)),
+      counts_(messages_.size(), 0),
+      rate_(rate),
+      start_ms_(start_ms)
+{}
 
 vbus::Frame TrafficGenerator::frameFor(const CanMessageSpec& message, uint32_t count)
 {

@@ -12,7 +12,8 @@ bool parseHex(const std::string& text, uint32_t& value)
     for (const char c : text) {
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
-        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
+        value = value * 16 + static_cast<uint32_t>(
+                                 std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
     }
     return !text.empty();
 }

@@ -26,7 +26,8 @@ int listAdaptersAndNets()
     std::string detail;
     std::vector<pcan::NetEntry> nets;
     const uint32_t nets_result = pcan::loadNets(nets, &detail);
-    std::printf("Adapters:\n%-9s %-6s %-6s %-31s %-16s %s\n", "FAMILY", "HANDLE", "NUMBER", "NAME", "BUS/INTERFACE", "NET");
+    std::printf("Adapters:\n%-9s %-6s %-6s %-31s %-16s %s\n", "FAMILY", "HANDLE", "NUMBER", "NAME", "BUS/INTERFACE",
+                "NET");
     std::vector<pcan::Adapter> all;
     for (const char* family : {pcan::kFamilyUsb, pcan::kFamilyPci}) {
         std::vector<pcan::Adapter> adapters;
@@ -35,7 +36,8 @@ int listAdaptersAndNets()
         for (size_t i = 0; i < adapters.size() && i < pcan::kMaxHardware; ++i) {
             const pcan::Adapter& a = adapters[i];
             uint8_t net = 0;
-            const bool known = nets_result == CAN_ERR_OK && pcan::findActiveNet(a.family, a.identity, net, nullptr) == 0;
+            const bool known =
+                nets_result == CAN_ERR_OK && pcan::findActiveNet(a.family, a.identity, net, nullptr) == 0;
             std::printf("%-9s %-6zu %-6u %-31s %-16s %s\n", a.family.c_str(), i + 1, a.number, a.name.c_str(),
                         a.bus.c_str(), known ? std::to_string(net).c_str() : "?");
             all.push_back(a);

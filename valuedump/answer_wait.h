@@ -6,7 +6,7 @@
 #include "valuedump/dump_clock.h"
 #include "valuedump/tarvo_can.h"
 
-constexpr uint32_t kRepeatAfterMs = 2000;   // the request is sent again after this
+constexpr uint32_t kRepeatAfterMs = 2000;  // the request is sent again after this
 constexpr uint32_t kAnswerTimeoutMs = 5000;
 constexpr unsigned kRepeatEveryPolls = 100;
 

@@ -14,6 +14,6 @@ const char* ParamStatusText(unsigned status)
 
 bool ParamStatusAbortsRun(unsigned status)
 {
-    return status != kParamOk && status != kParamTimeout && status != kParamNoAccess &&
-           status != kParamOutOfRange && status != kParamModified;
+    return status != kParamOk && status != kParamTimeout && status != kParamNoAccess && status != kParamOutOfRange &&
+           status != kParamModified;
 }

@@ -70,7 +70,8 @@ bool CXmlDocumentWrapper::LoadXML(const std::string& path)
     if (file.status != WholeFileRead::Status::ok) {
         return false;
     }
-    const pugi::xml_parse_result result = m_document.load_buffer(file.contents.data(), file.contents.size(), kLoadOptions);
+    const pugi::xml_parse_result result =
+        m_document.load_buffer(file.contents.data(), file.contents.size(), kLoadOptions);
     if (!result) {
         return false;
     }

@@ -4,13 +4,13 @@
 #include "device/xml_loader.h"
 #include "platform/debug_output.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 using Generator = std::function<void(std::ofstream&, size_t bytes)>;
@@ -19,8 +19,8 @@ void ManyParameters(std::ofstream& out, size_t bytes)
 {
     out << "<paramlistlist><paramlistlistdesc><name>Big</name><paramlist>\n";
     for (size_t i = 0; static_cast<size_t>(out.tellp()) < bytes; ++i)
-        out << "<param><name>P" << i << "</name><comment>Parameter number " << i
-            << "</comment><nr>" << i % 65535 << "</nr><type type=\"CONV_FLOAT\"/><acl_mask mask=\"RW\"/>"
+        out << "<param><name>P" << i << "</name><comment>Parameter number " << i << "</comment><nr>" << i % 65535
+            << "</nr><type type=\"CONV_FLOAT\"/><acl_mask mask=\"RW\"/>"
             << "<offset>-40</offset><scale>0.1</scale><valueHex>0x0000002A</valueHex></param>\n";
     out << "</paramlist></paramlistlistdesc></paramlistlist>\n";
 }

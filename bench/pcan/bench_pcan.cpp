@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/remove_tree.h"
 #include "platform/pcan/adapter_list.h"
 #include "platform/pcan/driver_clock.h"
 #include "platform/pcan/net_registry.h"
 #include "platform/pcan/pcan.h"
+#include "tests/support/remove_tree.h"
 
 namespace {
 
@@ -92,13 +92,16 @@ struct PhaseFigures {
 PhaseFigures report(const Phase& phase, PhaseResult& r)
 {
     std::sort(r.latencies.begin(), r.latencies.end());
-    const auto at = [&](double q) { return r.latencies.empty() ? 0u : r.latencies[static_cast<size_t>(q * (r.latencies.size() - 1))]; };
+    const auto at = [&](double q) {
+        return r.latencies.empty() ? 0u : r.latencies[static_cast<size_t>(q * (r.latencies.size() - 1))];
+    };
     const double seconds = (r.last_rx - r.first_rx) / 1e6;
     const double rate = seconds > 0 ? r.received / seconds : 0;
-    std::printf("%-26s sent %8u  received %8u  lost %6u  delivered %9.0f frames/s = %6.1f x classic CAN  "
-                "latency median %5u us  p99 %6u us  max %7u us  queue overruns %u\n",
-                phase.title, phase.frames, r.received, r.lost, rate, rate / kClassicCanFramesPerSecond, at(0.5),
-                at(0.99), r.latencies.empty() ? 0u : r.latencies.back(), r.overruns);
+    std::printf(
+        "%-26s sent %8u  received %8u  lost %6u  delivered %9.0f frames/s = %6.1f x classic CAN  "
+        "latency median %5u us  p99 %6u us  max %7u us  queue overruns %u\n",
+        phase.title, phase.frames, r.received, r.lost, rate, rate / kClassicCanFramesPerSecond, at(0.5), at(0.99),
+        r.latencies.empty() ? 0u : r.latencies.back(), r.overruns);
     std::fflush(stdout);
     return {rate, at(0.99)};
 }
@@ -132,8 +135,7 @@ void reportSchedulerBaseline()
     }
     std::sort(late_us.begin(), late_us.end());
     std::printf("scheduler baseline: a 500 us sleep wakes late by median %u us, p99 %u us, max %u us\n",
-                late_us[late_us.size() / 2], late_us[static_cast<size_t>(0.99 * (late_us.size() - 1))],
-                late_us.back());
+                late_us[late_us.size() / 2], late_us[static_cast<size_t>(0.99 * (late_us.size() - 1))], late_us.back());
     std::fflush(stdout);
 }
 
@@ -232,7 +234,8 @@ int writer()
         check(CAN_Write(client, net, &end, nullptr), "write end marker");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::printf("writes refused with a full transmit queue (retried): %llu\n", static_cast<unsigned long long>(refused));
+    std::printf("writes refused with a full transmit queue (retried): %llu\n",
+                static_cast<unsigned long long>(refused));
     CAN_RemoveClient(client);
     return 0;
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tests/support/child_process.h"
 #include "tests/support/greeting.h"
+#include "tests/support/remove_tree.h"
 
 namespace {
 

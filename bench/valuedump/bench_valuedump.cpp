@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/remove_tree.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tests/support/child_process.h"
 #include "tests/support/greeting.h"
+#include "tests/support/remove_tree.h"
 
 namespace {
 
@@ -64,10 +64,9 @@ int main()
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const int params = kLists * kParamsPerList;
             const double floor_seconds = params * kFloorMsPerParam / 1000.0;
-            std::printf("ValueDump read %d parameters in %.3f s: %.1f parameters/s (exit status %d)\n", params,
-                        seconds, params / seconds, status);
-            std::printf("floor of the answer wait: %.3f s, %.1f parameters/s\n", floor_seconds,
-                        params / floor_seconds);
+            std::printf("ValueDump read %d parameters in %.3f s: %.1f parameters/s (exit status %d)\n", params, seconds,
+                        params / seconds, status);
+            std::printf("floor of the answer wait: %.3f s, %.1f parameters/s\n", floor_seconds, params / floor_seconds);
             std::printf("ratio to the floor: %.3f (goal: at most 1.3)\n", seconds / floor_seconds);
         } else {
             std::fprintf(stderr, "bench_valuedump: ecu-sim did not start: %s\n", error.c_str());

@@ -24,9 +24,8 @@ bool parseAdapterList(const std::string& text, std::vector<VirtualAdapter>& adap
         std::vector<std::string> fields;
         unsigned long number = 0;
         VirtualAdapter adapter;
-        const bool valid = splitRecord(line, 4, fields) && isFamily(fields[0]) &&
-                           parseNumber(fields[1], 255, number) && vbus::isValidBusName(fields[2]) &&
-                           isPrintableName(fields[3], kMaxAdapterNameLength);
+        const bool valid = splitRecord(line, 4, fields) && isFamily(fields[0]) && parseNumber(fields[1], 255, number) &&
+                           vbus::isValidBusName(fields[2]) && isPrintableName(fields[3], kMaxAdapterNameLength);
         if (valid) {
             adapter = {fields[0], static_cast<uint8_t>(number), fields[2], fields[3]};
             const bool duplicate = std::any_of(adapters.begin(), adapters.end(), [&](const VirtualAdapter& a) {
@@ -71,26 +70,32 @@ uint32_t addVirtualAdapter(const VirtualAdapter& adapter, std::string* detail)
         return CAN_ERR_ILLFAMILY;
     if (!isPrintableName(adapter.name, kMaxAdapterNameLength) || !vbus::isValidBusName(adapter.bus))
         return CAN_ERR_ILLNAME;
-    return updateRecords<VirtualAdapter>(adapterListFile(), [&](std::vector<VirtualAdapter>& adapters) {
-        for (const VirtualAdapter& a : adapters) {
-            if (sameAdapter(a, adapter.family, adapter.number)) {
-                if (detail)
-                    *detail = "an adapter " + a.family + " " + std::to_string(a.number) + " exists already";
-                return CAN_ERR_ILLPARAMVAL;
+    return updateRecords<VirtualAdapter>(
+        adapterListFile(),
+        [&](std::vector<VirtualAdapter>& adapters) {
+            for (const VirtualAdapter& a : adapters) {
+                if (sameAdapter(a, adapter.family, adapter.number)) {
+                    if (detail)
+                        *detail = "an adapter " + a.family + " " + std::to_string(a.number) + " exists already";
+                    return CAN_ERR_ILLPARAMVAL;
+                }
             }
-        }
-        adapters.push_back(adapter);
-        return CAN_ERR_OK;
-    }, detail);
+            adapters.push_back(adapter);
+            return CAN_ERR_OK;
+        },
+        detail);
 }
 
 uint32_t removeVirtualAdapter(const std::string& family, uint8_t number, std::string* detail)
 {
-    return updateRecords<VirtualAdapter>(adapterListFile(), [&](std::vector<VirtualAdapter>& adapters) {
-        const bool removed =
-            std::erase_if(adapters, [&](const VirtualAdapter& a) { return sameAdapter(a, family, number); }) != 0;
-        return removed ? CAN_ERR_OK : CAN_ERR_HWMISSING;
-    }, detail);
+    return updateRecords<VirtualAdapter>(
+        adapterListFile(),
+        [&](std::vector<VirtualAdapter>& adapters) {
+            const bool removed =
+                std::erase_if(adapters, [&](const VirtualAdapter& a) { return sameAdapter(a, family, number); }) != 0;
+            return removed ? CAN_ERR_OK : CAN_ERR_HWMISSING;
+        },
+        detail);
 }
 
 }  // namespace pcan

@@ -50,12 +50,14 @@ uint32_t findAdapterWhere(const std::string& family, Match match, Adapter& adapt
 
 uint32_t findAdapter(const std::string& family, const std::string& identity, Adapter& adapter, std::string* detail)
 {
-    return findAdapterWhere(family, [&](const Adapter& a) { return a.identity == identity; }, adapter, detail);
+    return findAdapterWhere(
+        family, [&](const Adapter& a) { return a.identity == identity; }, adapter, detail);
 }
 
 uint32_t findAdapterByNumber(const std::string& family, uint8_t number, Adapter& adapter, std::string* detail)
 {
-    return findAdapterWhere(family, [&](const Adapter& a) { return a.number == number; }, adapter, detail);
+    return findAdapterWhere(
+        family, [&](const Adapter& a) { return a.number == number; }, adapter, detail);
 }
 
 uint32_t AdapterHandles::resolve(const std::string& family, uint8_t hw, Adapter& adapter, std::string* detail)
@@ -81,9 +83,8 @@ uint32_t AdapterHandles::resolve(const std::string& family, uint8_t hw, Adapter&
         *free = a.identity;
     }
     const std::string& identity = identities[hw];
-    const auto found = std::find_if(adapters.begin(), adapters.end(), [&](const Adapter& a) {
-        return !identity.empty() && a.identity == identity;
-    });
+    const auto found = std::find_if(adapters.begin(), adapters.end(),
+                                    [&](const Adapter& a) { return !identity.empty() && a.identity == identity; });
     if (found == adapters.end())
         return CAN_ERR_HWMISSING;
     adapter = *found;

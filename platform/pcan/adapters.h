@@ -44,7 +44,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::string state_directory_;  // bindings belong to one driver state
+    std::string state_directory_;                                             // bindings belong to one driver state
     std::map<std::string, std::array<std::string, kMaxHardware + 1>> bound_;  // family -> identity per handle
 };
 

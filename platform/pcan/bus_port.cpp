@@ -10,9 +10,9 @@ namespace {
 class VirtualPort : public BusPort {
 public:
     VirtualPort(std::unique_ptr<vbus::Endpoint> endpoint, std::string key)
-        : endpoint_(std::move(endpoint)), key_(std::move(key))
-    {
-    }
+        : endpoint_(std::move(endpoint)),
+          key_(std::move(key))
+    {}
     int fd() const override { return endpoint_->fd(); }
     const std::string& busKey() const override { return key_; }
     void receive(std::vector<vbus::Frame>& out) override { endpoint_->receive(out); }

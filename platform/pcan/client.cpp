@@ -58,8 +58,8 @@ bool Client::setEvent(int fd)
     return true;
 }
 
-void receiveFromBus(Client& client, const BusPort& port, BusStatus& status,
-                    const std::vector<vbus::Frame>& frames, const CanTimestamp& time)
+void receiveFromBus(Client& client, const BusPort& port, BusStatus& status, const std::vector<vbus::Frame>& frames,
+                    const CanTimestamp& time)
 {
     std::lock_guard<std::mutex> lock(client.mutex);
     if (client.port.get() != &port)

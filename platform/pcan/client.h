@@ -42,7 +42,7 @@ struct Client {
 // Hands frames received on port to the client, all with one receive time;
 // status events also update the bus status. Frames of a port the client has
 // left meanwhile (disconnected, or connected elsewhere) are not its own any more.
-void receiveFromBus(Client& client, const BusPort& port, BusStatus& status,
-                    const std::vector<vbus::Frame>& frames, const CanTimestamp& time);
+void receiveFromBus(Client& client, const BusPort& port, BusStatus& status, const std::vector<vbus::Frame>& frames,
+                    const CanTimestamp& time);
 
 }  // namespace pcan

@@ -11,6 +11,9 @@ namespace pcan {
 uint64_t driverMicros();
 CanTimestamp timestampFromMicros(uint64_t micros);
 uint64_t microsFromTimestamp(const CanTimestamp& timestamp);
-inline CanTimestamp driverNow() { return timestampFromMicros(driverMicros()); }
+inline CanTimestamp driverNow()
+{
+    return timestampFromMicros(driverMicros());
+}
 
 }  // namespace pcan

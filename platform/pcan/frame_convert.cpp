@@ -40,7 +40,8 @@ std::optional<vbus::Frame> toBusFrame(const CanMsg& msg)
     if (msg.id > (extended ? kExtendedIdMask : kStandardIdMask))
         return std::nullopt;
     vbus::Frame frame;
-    frame.id = msg.id | (extended ? vbus::kExtendedFlag : 0) | ((msg.msgtype & CAN_MSGTYPE_RTR) ? vbus::kRemoteFlag : 0);
+    frame.id =
+        msg.id | (extended ? vbus::kExtendedFlag : 0) | ((msg.msgtype & CAN_MSGTYPE_RTR) ? vbus::kRemoteFlag : 0);
     frame.len = msg.len;
     std::memcpy(frame.data, msg.data, sizeof(frame.data));
     return frame;

@@ -27,18 +27,21 @@ RecordFile<NetEntry> netRegistryFile()
 
 uint32_t removeNetWhere(const std::function<bool(const NetEntry&)>& which, std::string* detail)
 {
-    return updateRecords<NetEntry>(netRegistryFile(), [&](std::vector<NetEntry>& nets) {
-        const auto found = std::find_if(nets.begin(), nets.end(), which);
-        if (found == nets.end())
-            return CAN_ERR_NONET;
-        if (netIsActive(found->number)) {
-            if (detail)
-                *detail = "net '" + found->name + "' still has connected clients";
-            return CAN_ERR_NETINUSE;
-        }
-        nets.erase(found);
-        return CAN_ERR_OK;
-    }, detail);
+    return updateRecords<NetEntry>(
+        netRegistryFile(),
+        [&](std::vector<NetEntry>& nets) {
+            const auto found = std::find_if(nets.begin(), nets.end(), which);
+            if (found == nets.end())
+                return CAN_ERR_NONET;
+            if (netIsActive(found->number)) {
+                if (detail)
+                    *detail = "net '" + found->name + "' still has connected clients";
+                return CAN_ERR_NETINUSE;
+            }
+            nets.erase(found);
+            return CAN_ERR_OK;
+        },
+        detail);
 }
 
 }  // namespace
@@ -49,13 +52,12 @@ bool parseNetRegistry(const std::string& text, std::vector<NetEntry>& nets, std:
     return forEachRecordLine(text, [&](const std::string& line, int line_number) {
         std::vector<std::string> fields;
         unsigned long number = 0, bitrate = 0;
-        const bool valid = splitRecord(line, 5, fields) && parseNumber(fields[0], kMaxNets, number) &&
-                           number >= 1 && isFamily(fields[1]) && isAdapterIdentity(fields[2]) &&
-                           fields[3].rfind("0x", 0) == 0 && parseNumber(fields[3], 0xFFFF, bitrate) &&
-                           isPrintableName(fields[4], kMaxNetNameLength);
+        const bool valid = splitRecord(line, 5, fields) && parseNumber(fields[0], kMaxNets, number) && number >= 1 &&
+                           isFamily(fields[1]) && isAdapterIdentity(fields[2]) && fields[3].rfind("0x", 0) == 0 &&
+                           parseNumber(fields[3], 0xFFFF, bitrate) && isPrintableName(fields[4], kMaxNetNameLength);
         const bool duplicate = valid && std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) {
-            return n.number == number || n.name == fields[4];
-        });
+                                   return n.number == number || n.name == fields[4];
+                               });
         if (!valid || duplicate) {
             if (error)
                 *error = "line " + std::to_string(line_number) + " is no valid net: " + line;
@@ -119,25 +121,29 @@ uint32_t registerNet(NetEntry& net, std::string* detail)
         return CAN_ERR_ILLNAME;
     if (net.number > kMaxNets || !isFamily(net.family) || !isAdapterIdentity(net.adapter))
         return CAN_ERR_ILLPARAMVAL;
-    return updateRecords<NetEntry>(netRegistryFile(), [&](std::vector<NetEntry>& nets) {
-        if (nets.size() >= kMaxNets)
-            return CAN_ERR_NETTABLEFULL;
-        const auto taken = [&](uint8_t number) {
-            return std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.number == number; });
-        };
-        if (net.number == 0) {
-            net.number = 1;
-            while (taken(net.number))
-                ++net.number;
-        } else if (taken(net.number)) {
-            return CAN_ERR_NETEXISTS;
-        }
-        if (std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.name == net.name; }))
-            return CAN_ERR_NETNAMEEXISTS;
-        nets.push_back(net);
-        std::sort(nets.begin(), nets.end(), [](const NetEntry& a, const NetEntry& b) { return a.number < b.number; });
-        return CAN_ERR_OK;
-    }, detail);
+    return updateRecords<NetEntry>(
+        netRegistryFile(),
+        [&](std::vector<NetEntry>& nets) {
+            if (nets.size() >= kMaxNets)
+                return CAN_ERR_NETTABLEFULL;
+            const auto taken = [&](uint8_t number) {
+                return std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.number == number; });
+            };
+            if (net.number == 0) {
+                net.number = 1;
+                while (taken(net.number))
+                    ++net.number;
+            } else if (taken(net.number)) {
+                return CAN_ERR_NETEXISTS;
+            }
+            if (std::any_of(nets.begin(), nets.end(), [&](const NetEntry& n) { return n.name == net.name; }))
+                return CAN_ERR_NETNAMEEXISTS;
+            nets.push_back(net);
+            std::sort(nets.begin(), nets.end(),
+                      [](const NetEntry& a, const NetEntry& b) { return a.number < b.number; });
+            return CAN_ERR_OK;
+        },
+        detail);
 }
 
 uint32_t removeNet(uint8_t number, std::string* detail)

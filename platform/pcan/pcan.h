@@ -28,20 +28,20 @@ constexpr uint32_t CAN_ERR_QXMTFULL = 0x0080;   // transmit queue full
 constexpr uint32_t CAN_ERR_HWMISSING = 0x1400;  // adapter gone or never there
 // Further codes of this driver; their texts are in error_texts.cpp's table.
 // The low byte is 0 so that they never mix with the status bits above.
-constexpr uint32_t CAN_ERR_ILLHW = 0x0100;         // hardware handle outside 1..16
-constexpr uint32_t CAN_ERR_ILLNET = 0x0200;        // net handle outside 1..32, or not the client's net
-constexpr uint32_t CAN_ERR_ILLCLIENT = 0x0300;     // unknown or removed client handle
-constexpr uint32_t CAN_ERR_ILLPARAMTYPE = 0x0400;  // parameter number unknown for this call or family
-constexpr uint32_t CAN_ERR_ILLPARAMVAL = 0x0500;   // bad parameter value or missing pointer
-constexpr uint32_t CAN_ERR_BUFFERSIZE = 0x0600;    // buffer too small for the parameter
-constexpr uint32_t CAN_ERR_NAMETOOLONG = 0x0700;   // name of 20 or more characters
-constexpr uint32_t CAN_ERR_NETEXISTS = 0x0800;     // net number already registered
-constexpr uint32_t CAN_ERR_NETNAMEEXISTS = 0x0900; // another net has this name
-constexpr uint32_t CAN_ERR_NETTABLEFULL = 0x0A00;  // all 32 net numbers in use
-constexpr uint32_t CAN_ERR_NONET = 0x0B00;         // no such net
-constexpr uint32_t CAN_ERR_NETINUSE = 0x0C00;      // net still has connected clients
-constexpr uint32_t CAN_ERR_NOTCONNECTED = 0x0D00;  // client not connected
-constexpr uint32_t CAN_ERR_CONNECTED = 0x0E00;     // client already connected to a net
+constexpr uint32_t CAN_ERR_ILLHW = 0x0100;          // hardware handle outside 1..16
+constexpr uint32_t CAN_ERR_ILLNET = 0x0200;         // net handle outside 1..32, or not the client's net
+constexpr uint32_t CAN_ERR_ILLCLIENT = 0x0300;      // unknown or removed client handle
+constexpr uint32_t CAN_ERR_ILLPARAMTYPE = 0x0400;   // parameter number unknown for this call or family
+constexpr uint32_t CAN_ERR_ILLPARAMVAL = 0x0500;    // bad parameter value or missing pointer
+constexpr uint32_t CAN_ERR_BUFFERSIZE = 0x0600;     // buffer too small for the parameter
+constexpr uint32_t CAN_ERR_NAMETOOLONG = 0x0700;    // name of 20 or more characters
+constexpr uint32_t CAN_ERR_NETEXISTS = 0x0800;      // net number already registered
+constexpr uint32_t CAN_ERR_NETNAMEEXISTS = 0x0900;  // another net has this name
+constexpr uint32_t CAN_ERR_NETTABLEFULL = 0x0A00;   // all 32 net numbers in use
+constexpr uint32_t CAN_ERR_NONET = 0x0B00;          // no such net
+constexpr uint32_t CAN_ERR_NETINUSE = 0x0C00;       // net still has connected clients
+constexpr uint32_t CAN_ERR_NOTCONNECTED = 0x0D00;   // client not connected
+constexpr uint32_t CAN_ERR_CONNECTED = 0x0E00;      // client already connected to a net
 constexpr uint32_t CAN_ERR_CLIENTTABLEFULL = 0x0F00;
 constexpr uint32_t CAN_ERR_ILLFAMILY = 0x1000;     // device family other than pcan_usb or pcan_pci
 constexpr uint32_t CAN_ERR_REGISTRY = 0x1100;      // adapter list or net registry corrupt
@@ -68,9 +68,9 @@ constexpr uint8_t CAN_MSGTYPE_RTR = 0x01;       // remote request
 constexpr uint8_t CAN_MSGTYPE_EXTENDED = 0x02;  // 29-bit identifier
 
 // Client parameters (CAN_SetClientParam).
-constexpr uint16_t CAN_PARAM_ONRCV_EVENT = 26;     // eventfd signalled on reception, -1 or 0 for none
-constexpr uint16_t CAN_PARAM_SELF_RECEIVE = 28;    // 1: the client also receives its own frames
-constexpr uint16_t CAN_PARAM_EXACT_FILTER = 56;    // 1: only registered identifiers pass
+constexpr uint16_t CAN_PARAM_ONRCV_EVENT = 26;   // eventfd signalled on reception, -1 or 0 for none
+constexpr uint16_t CAN_PARAM_SELF_RECEIVE = 28;  // 1: the client also receives its own frames
+constexpr uint16_t CAN_PARAM_EXACT_FILTER = 56;  // 1: only registered identifiers pass
 
 uint32_t CAN_SetDeviceName(const char* family);  // "pcan_usb" or "pcan_pci"
 uint32_t CAN_GetHwParam(HCANHW hw, uint16_t param, void* buffer, uint16_t size);

@@ -70,8 +70,7 @@ uint32_t CAN_SetClientParam(HCANCLIENT handle, uint16_t param, intptr_t value)
             return CAN_ERR_ILLPARAMVAL;
         client->filter.setExact(flag);
         return CAN_ERR_OK;
-    default:
-        return CAN_ERR_ILLPARAMTYPE;
+    default: return CAN_ERR_ILLPARAMTYPE;
     }
 }
 

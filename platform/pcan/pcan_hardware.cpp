@@ -31,16 +31,11 @@ uint32_t CAN_GetHwParam(HCANHW hw, uint16_t param, void* buffer, uint16_t size)
         return result;
     const bool pci = adapter.family == kFamilyPci;
     switch (param) {
-    case CAN_PARAM_NAME:
-        return putText(buffer, size, adapter.name, 32);
-    case CAN_PARAM_USB_DEVNR:
-        return pci ? CAN_ERR_ILLPARAMTYPE : putValue<uint8_t>(buffer, size, adapter.number);
-    case CAN_PARAM_PCI_CONTROLLER:
-        return pci ? putValue<uint8_t>(buffer, size, adapter.number) : CAN_ERR_ILLPARAMTYPE;
-    case CAN_PARAM_VERSION_MAJOR:
-        return putValue<uint32_t>(buffer, size, kDriverVersionMajor);
-    case CAN_PARAM_VERSION_MINOR:
-        return putValue<uint32_t>(buffer, size, kDriverVersionMinor);
+    case CAN_PARAM_NAME: return putText(buffer, size, adapter.name, 32);
+    case CAN_PARAM_USB_DEVNR: return pci ? CAN_ERR_ILLPARAMTYPE : putValue<uint8_t>(buffer, size, adapter.number);
+    case CAN_PARAM_PCI_CONTROLLER: return pci ? putValue<uint8_t>(buffer, size, adapter.number) : CAN_ERR_ILLPARAMTYPE;
+    case CAN_PARAM_VERSION_MAJOR: return putValue<uint32_t>(buffer, size, kDriverVersionMajor);
+    case CAN_PARAM_VERSION_MINOR: return putValue<uint32_t>(buffer, size, kDriverVersionMinor);
     case CAN_PARAM_PCI_PORT:
     case CAN_PARAM_PCI_IRQ:
         // Neither a virtual adapter nor a SocketCAN interface has an I/O port or IRQ of its own.
@@ -53,8 +48,7 @@ uint32_t CAN_GetHwParam(HCANHW hw, uint16_t param, void* buffer, uint16_t size)
             return result;
         return putValue<uint8_t>(buffer, size, net);
     }
-    default:
-        return CAN_ERR_ILLPARAMTYPE;
+    default: return CAN_ERR_ILLPARAMTYPE;
     }
 }
 

@@ -41,7 +41,8 @@ bool ReceiveThread::start(std::string* error)
     return true;
 }
 
-bool ReceiveThread::watch(const std::shared_ptr<Client>& client, const std::shared_ptr<BusPort>& port, std::string* error)
+bool ReceiveThread::watch(const std::shared_ptr<Client>& client, const std::shared_ptr<BusPort>& port,
+                          std::string* error)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable() && !start(error))

@@ -32,8 +32,7 @@ bool parseNumber(const std::string& text, unsigned long max, unsigned long& valu
     return errno == 0 && *end == '\0' && value <= max;
 }
 
-bool forEachRecordLine(const std::string& text,
-                       const std::function<bool(const std::string&, int)>& record)
+bool forEachRecordLine(const std::string& text, const std::function<bool(const std::string&, int)>& record)
 {
     int number = 0;
     size_t start = 0;

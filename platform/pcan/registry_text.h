@@ -20,8 +20,7 @@ bool parseNumber(const std::string& text, unsigned long max, unsigned long& valu
 
 // Calls record(line, line_number) for every line but blank ones and "#" comments;
 // stops and returns false as soon as record does.
-bool forEachRecordLine(const std::string& text,
-                       const std::function<bool(const std::string&, int)>& record);
+bool forEachRecordLine(const std::string& text, const std::function<bool(const std::string&, int)>& record);
 
 // Splits a line into count fields at single blanks; the last field takes the
 // rest of the line, blanks included. False when there are fewer fields.

@@ -22,9 +22,8 @@ std::string firstLine(const std::filesystem::path& file)
 
 bool hasElementStartingWith(const std::filesystem::path& path, const std::string& prefix)
 {
-    return std::any_of(path.begin(), path.end(), [&](const std::filesystem::path& element) {
-        return element.string().rfind(prefix, 0) == 0;
-    });
+    return std::any_of(path.begin(), path.end(),
+                       [&](const std::filesystem::path& element) { return element.string().rfind(prefix, 0) == 0; });
 }
 
 std::string familyOf(const std::filesystem::path& interface_dir)

@@ -20,9 +20,18 @@ std::string describe(const std::string& what, const std::string& path)
 
 }  // namespace
 
-std::string adapterListPath() { return vbus::stateDirectory() + "/adapters"; }
-std::string netRegistryPath() { return vbus::stateDirectory() + "/nets"; }
-std::string connectionDirectory() { return vbus::stateDirectory() + "/connections"; }
+std::string adapterListPath()
+{
+    return vbus::stateDirectory() + "/adapters";
+}
+std::string netRegistryPath()
+{
+    return vbus::stateDirectory() + "/nets";
+}
+std::string connectionDirectory()
+{
+    return vbus::stateDirectory() + "/connections";
+}
 
 bool makeDirectories(const std::string& path, std::string* error)
 {

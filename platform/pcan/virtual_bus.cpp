@@ -41,8 +41,7 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
 
 int64_t nowRealtimeNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -94,8 +93,8 @@ bool isValidBusName(const std::string& bus)
     if (bus.empty() || bus.size() > 64 || bus == "." || bus == "..")
         return false;
     return std::all_of(bus.begin(), bus.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '_' || c == '.' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
     });
 }
 
@@ -110,8 +109,8 @@ std::unique_ptr<Endpoint> Endpoint::open(const std::string& bus, std::string* er
     if (!pcan::makeDirectories(dir, error))
         return nullptr;
 
-    const std::string path = dir + "/" + std::to_string(::getpid()) + "-" +
-                             std::to_string(endpoint_counter++) + ".sock";
+    const std::string path =
+        dir + "/" + std::to_string(::getpid()) + "-" + std::to_string(endpoint_counter++) + ".sock";
     sockaddr_un address;
     if (!fillAddress(path, address)) {
         if (error)
@@ -139,9 +138,11 @@ std::unique_ptr<Endpoint> Endpoint::open(const std::string& bus, std::string* er
 }
 
 Endpoint::Endpoint(std::string bus, std::string dir, std::string path, int fd)
-    : bus_(std::move(bus)), dir_(std::move(dir)), path_(std::move(path)), fd_(fd)
-{
-}
+    : bus_(std::move(bus)),
+      dir_(std::move(dir)),
+      path_(std::move(path)),
+      fd_(fd)
+{}
 
 Endpoint::~Endpoint()
 {
@@ -189,8 +190,8 @@ bool Endpoint::sendDatagram(const std::string& peer, const uint8_t* bytes, size_
     auto deadline = std::chrono::steady_clock::time_point{};
     auto pause = std::chrono::microseconds(20);
     for (;;) {
-        const ssize_t sent = ::sendto(fd_, bytes, size, MSG_NOSIGNAL,
-                                      reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        const ssize_t sent =
+            ::sendto(fd_, bytes, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
         if (sent >= 0) {
             stalled_.erase(peer);
             return true;
@@ -228,9 +229,7 @@ void Endpoint::send(const Frame* frames, size_t count)
         const size_t n = std::min(count - first, kMaxRecordsPerDatagram);
         for (size_t i = 0; i < n; ++i)
             encodeRecord(frames[first + i], datagram + i * kRecordSize);
-        std::erase_if(peers_, [&](const std::string& peer) {
-            return !sendDatagram(peer, datagram, n * kRecordSize);
-        });
+        std::erase_if(peers_, [&](const std::string& peer) { return !sendDatagram(peer, datagram, n * kRecordSize); });
     }
 }
 
@@ -264,8 +263,8 @@ size_t Endpoint::receive(std::vector<Frame>& out, int timeout_ms)
             return added;
         int wait = -1;
         if (timeout_ms >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return 0;
             wait = static_cast<int>(left.count()) + 1;

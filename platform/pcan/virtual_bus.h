@@ -81,7 +81,7 @@ private:
     int fd_;
     std::vector<std::string> peers_;
     std::set<std::string> stalled_;  // peers that let a whole retry time pass without reading
-    int64_t peers_stamp_ = -1;  // directory mtime (ns) the peer list was read at
+    int64_t peers_stamp_ = -1;       // directory mtime (ns) the peer list was read at
     uint64_t dropped_ = 0;
 };
 

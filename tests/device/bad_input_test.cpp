@@ -27,8 +27,8 @@ TEST_F(BadInputTest, UnloadableFilesFailWithTheirPath)
         EXPECT_EQ(LoadFile(path), 1) << c.name;
         EXPECT_EQ(debugOutput, "Could not open xml file (" + path + ")\n");
     }
-    for (const std::string& path : {TempPath("missing.xml").string(), TempPath("").string(), std::string("/dev/zero"),
-                                    std::string("")}) {
+    for (const std::string& path :
+         {TempPath("missing.xml").string(), TempPath("").string(), std::string("/dev/zero"), std::string("")}) {
         debugOutput.clear();
         EXPECT_EQ(LoadFile(path), 1) << path;
         EXPECT_EQ(debugOutput, "Could not open xml file (" + path + ")\n");
@@ -84,9 +84,12 @@ TEST_F(BadInputTest, CommentsInstructionsAndCdataAreHandledAsText)
 TEST_F(BadInputTest, Latin1DescriptionsAreReadAsUtf8)
 {
     ASSERT_EQ(LoadText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
-                       "<cviconfig><header><device>Pumpe \xDC" "ber</device></header></cviconfig>"),
+                       "<cviconfig><header><device>Pumpe \xDC"
+                       "ber</device></header></cviconfig>"),
               0);
-    EXPECT_EQ(sXmlTitle, "Pumpe \xC3\x9C" "ber");
+    EXPECT_EQ(sXmlTitle,
+              "Pumpe \xC3\x9C"
+              "ber");
 }
 
 TEST_F(BadInputTest, HugeAndDeepElementsAreCut)
@@ -112,8 +115,7 @@ TEST_F(BadInputTest, ManyParametersLoadInDocumentOrder)
     const int count = 20000;
     std::string params;
     for (int i = 0; i < count; ++i)
-        params += "<param><name>p" + std::to_string(i) + "</name><nr>" + std::to_string(i) +
-                  "</nr></param>";
+        params += "<param><name>p" + std::to_string(i) + "</name><nr>" + std::to_string(i) + "</nr></param>";
     ASSERT_EQ(LoadBody("<paramlistlist><paramlistlistdesc><name>Big</name><paramlist>" + params +
                        "</paramlist></paramlistlistdesc></paramlistlist>"),
               0);

@@ -75,8 +75,9 @@ TEST_F(CanMsgListTest, SignalsAreReadWithTheirDefaults)
                        "<comment>x\ty</comment></signal>"
                        R"(<signal><name>b</name><sigtype type="DOUBLE"/><startbit>65</startbit>)"
                        "<nbits>-1</nbits><factor>none</factor></signal>"
-                       "<signal><name>" + longText + "</name><unit>" + longText + "</unit><comment>" +
-                       longText + "</comment></signal>"
+                       "<signal><name>" +
+                       longText + "</name><unit>" + longText + "</unit><comment>" + longText +
+                       "</comment></signal>"
                        "<frame/></canmsg></canmsglist>"),
               0);
     const auto& signals = stMdfGroups.at(0).signals;
@@ -105,8 +106,7 @@ TEST_F(CanMsgListTest, RecordIdsStayWithinOneByte)
 {
     std::string body = "<canmsglist>";
     for (int i = 0; i < 256; ++i)
-        body += "<canmsg><name>m" + std::to_string(i) + "</name><canid>" + std::to_string(i) +
-                "</canid></canmsg>";
+        body += "<canmsg><name>m" + std::to_string(i) + "</name><canid>" + std::to_string(i) + "</canid></canmsg>";
     ASSERT_EQ(LoadBody(body + "<other/></canmsglist>"), 0);
     ASSERT_EQ(iNumCanMessages, 255);
     EXPECT_EQ(stMdfGroups[253].name, "m253");

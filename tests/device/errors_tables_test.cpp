@@ -17,17 +17,14 @@ TEST_F(ErrorsTablesTest, ErrorCodesCombineNumberLevelAndCategory)
         int code;
     };
     const Case cases[] = {
-        {R"(level="warning" category="2")", "5", 0x8405},
-        {R"(level="debug" category="0")", "0x12", 0x0112},
-        {R"(level="info" category="1")", "0", 0x4200},
-        {R"(level="error" category="3")", "255", 0xC8FF},
-        {R"(level="warning" category="4")", "1", 0x9001},
-        {R"(level="error" category="5")", "2", 0xE002},
+        {R"(level="warning" category="2")", "5", 0x8405}, {R"(level="debug" category="0")", "0x12", 0x0112},
+        {R"(level="info" category="1")", "0", 0x4200},    {R"(level="error" category="3")", "255", 0xC8FF},
+        {R"(level="warning" category="4")", "1", 0x9001}, {R"(level="error" category="5")", "2", 0xE002},
     };
     std::string body = "<errorlist>";
     for (const Case& c : cases)
-        body += ErrorDesc(std::string("<errorid ") + c.attributes + ">" + c.id + "</errorid>",
-                          std::string("text ") + c.id);
+        body +=
+            ErrorDesc(std::string("<errorid ") + c.attributes + ">" + c.id + "</errorid>", std::string("text ") + c.id);
     ASSERT_EQ(LoadBody(body + "</errorlist>"), 0);
 
     ASSERT_EQ(ui.errMsg.size(), std::size(cases));
@@ -40,16 +37,16 @@ TEST_F(ErrorsTablesTest, ErrorCodesCombineNumberLevelAndCategory)
 
 TEST_F(ErrorsTablesTest, BadErrorEntriesAreReportedAndSkipped)
 {
-    ASSERT_EQ(LoadBody("<errorlist>" + ErrorDesc("", "no id") +
-                       ErrorDesc(R"(<errorid level="info" category="0">five</errorid>)", "no number") +
-                       ErrorDesc(R"(<errorid level="fatal" category="0">1</errorid>)", "bad level") +
-                       ErrorDesc(R"(<errorid category="0">1</errorid>)", "no level") +
-                       ErrorDesc(R"(<errorid level="info" category="6">1</errorid>)", "bad category") +
-                       ErrorDesc(R"(<errorid level="info" category="0">0x100</errorid>)", "too big") +
-                       ErrorDesc(R"(<errorid level="info" category="0">-1</errorid>)", "negative") +
-                       ErrorDesc(R"(<errorid level="info" category="0">7</errorid>)", "good") +
-                       "<warning/></errorlist>"),
-              0);
+    ASSERT_EQ(
+        LoadBody("<errorlist>" + ErrorDesc("", "no id") +
+                 ErrorDesc(R"(<errorid level="info" category="0">five</errorid>)", "no number") +
+                 ErrorDesc(R"(<errorid level="fatal" category="0">1</errorid>)", "bad level") +
+                 ErrorDesc(R"(<errorid category="0">1</errorid>)", "no level") +
+                 ErrorDesc(R"(<errorid level="info" category="6">1</errorid>)", "bad category") +
+                 ErrorDesc(R"(<errorid level="info" category="0">0x100</errorid>)", "too big") +
+                 ErrorDesc(R"(<errorid level="info" category="0">-1</errorid>)", "negative") +
+                 ErrorDesc(R"(<errorid level="info" category="0">7</errorid>)", "good") + "<warning/></errorlist>"),
+        0);
     const std::vector<IntValueItem> expected = {{"good", 0x4107}};
     EXPECT_EQ(ui.errMsg, expected);
     EXPECT_EQ(debugOutput,
@@ -80,7 +77,7 @@ TEST_F(ErrorsTablesTest, TablesTakeNumbersOrParameterReferences)
     struct Case {
         const char* address;
         const char* size;
-        const char* type;  // nullptr: no tabletype element
+        const char* type;      // nullptr: no tabletype element
         const char* expected;  // nullptr: entry skipped
     };
     const Case cases[] = {
@@ -100,8 +97,7 @@ TEST_F(ErrorsTablesTest, TablesTakeNumbersOrParameterReferences)
     std::vector<TextValueItem> expected = {{"---", "empty"}};
     for (const Case& c : cases) {
         const std::string name = std::string(c.address) + "/" + c.size;
-        body += "<tabledesc><name>" + name + "</name><address>" + c.address + "</address><size>" + c.size +
-                "</size>";
+        body += "<tabledesc><name>" + name + "</name><address>" + c.address + "</address><size>" + c.size + "</size>";
         if (c.type)
             body += std::string(R"(<tabletype type=")") + c.type + R"("/>)";
         body += "</tabledesc>";

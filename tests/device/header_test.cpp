@@ -69,8 +69,8 @@ TEST_F(HeaderTest, ComponentsShowTheControlsOfTheirAccess)
         {R"(<component visible="true">SER_NUM</component>)", {"SR_NUM", "SR_NUM_GET"}},
         {R"(<component visible="true" access="all">IDENT</component>)", {"GET_IDENT"}},
         {R"(<component visible="true" access="read-write">EV_LOG</component>)",
-         {"EV_CAT0", "EV_CAT1", "EV_CAT2", "EV_CAT3", "EV_CAT4", "EV_CAT5", "EV_LEVEL", "GET_ERROR",
-          "GET_EV_CONFIG", "SET_EV_CONFIG"}},
+         {"EV_CAT0", "EV_CAT1", "EV_CAT2", "EV_CAT3", "EV_CAT4", "EV_CAT5", "EV_LEVEL", "GET_ERROR", "GET_EV_CONFIG",
+          "SET_EV_CONFIG"}},
         {R"(<component visible="true">RESET</component>)", {"RESET"}},
         {R"(<component visible="true">UPDATE_RESET</component>)", {"UPDATE_RESET"}},
         {"<component visible=\"true\">  UPDATE_FW\n  </component>", {"UPDATE_FW"}},
@@ -123,14 +123,14 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         std::optional<uint32_t> expected;
     };
     const Case ids[] = {
-        {"0x7FF", 0x7FFu}, {"2047", 2047u},        {"0x101", 0x101u},     {"0x800", std::nullopt},
+        {"0x7FF", 0x7FFu},   {"2047", 2047u},      {"0x101", 0x101u},     {"0x800", std::nullopt},
         {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : ids) {
         ui = {};
-        ASSERT_EQ(LoadBody(Header(std::string("<canconfig><rxid>") + c.id + "</rxid><txid>" + c.id +
-                                  "</txid></canconfig>")),
-                  0);
+        ASSERT_EQ(
+            LoadBody(Header(std::string("<canconfig><rxid>") + c.id + "</rxid><txid>" + c.id + "</txid></canconfig>")),
+            0);
         EXPECT_EQ(ui.canConfig.rxId, c.expected) << c.id;
         EXPECT_EQ(ui.canConfig.txId, c.expected) << c.id;
     }
@@ -140,14 +140,13 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         std::optional<uint16_t> code;
     };
     const Rate rates[] = {
-        {"125KBit", 0x031C}, {"250KBit", 0x011C},      {"500KBit", 0x001C},
+        {"125KBit", 0x031C}, {"250KBit", 0x011C},        {"500KBit", 0x001C},
         {"1MBit", 0x0014},   {"1000KBit", std::nullopt}, {"500kbit", std::nullopt},
     };
     for (const Rate& rate : rates) {
         ui = {};
-        ASSERT_EQ(LoadBody(Header(std::string(R"(<canconfig><baudrate baudrate=")") + rate.text +
-                                  R"("/></canconfig>)")),
-                  0);
+        ASSERT_EQ(
+            LoadBody(Header(std::string(R"(<canconfig><baudrate baudrate=")") + rate.text + R"("/></canconfig>)")), 0);
         EXPECT_EQ(ui.canConfig.baudrate, rate.code) << rate.text;
     }
 }

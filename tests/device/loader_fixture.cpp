@@ -4,17 +4,17 @@
 #include "device/xml_loader.h"
 #include "platform/debug_output.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 void LoaderTest::SetUp()
 {
     DeviceModelReset();
     SetDebugOutputSink([this](const std::string& text) { debugOutput += text; });
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    tempDir = std::filesystem::temp_directory_path() /
-              ("dedid_device_" + std::to_string(getpid()) + "_" + info->name());
+    tempDir =
+        std::filesystem::temp_directory_path() / ("dedid_device_" + std::to_string(getpid()) + "_" + info->name());
     std::filesystem::create_directories(tempDir);
 }
 

@@ -13,18 +13,15 @@ std::string Param(const std::string& children)
 
 std::string ParamList(const std::string& name, const std::string& params)
 {
-    return "<paramlistlistdesc><name>" + name + "</name><paramlist>" + params +
-           "</paramlist></paramlistlistdesc>";
+    return "<paramlistlistdesc><name>" + name + "</name><paramlist>" + params + "</paramlist></paramlistlistdesc>";
 }
 
 TEST_F(ParamsTest, RejectedParametersKeepTheirSlot)
 {
     const std::string params =
-        Param("<name>ok</name><nr>65534</nr>") +
-        Param("<name>too big</name><comment>c\n1</comment><nr>65535</nr>") +
+        Param("<name>ok</name><nr>65534</nr>") + Param("<name>too big</name><comment>c\n1</comment><nr>65535</nr>") +
         Param("<name>negative</name><nr>-1</nr>") + Param("<name>no number</name><nr>x</nr>") +
-        Param("<name>missing</name>") +
-        Param(R"(<name>bad type</name><nr>7</nr><type type="DOUBLE"/>)") +
+        Param("<name>missing</name>") + Param(R"(<name>bad type</name><nr>7</nr><type type="DOUBLE"/>)") +
         Param(R"(<name>bad mask</name><nr>8</nr><acl_mask mask="X"/>)") +
         "<note><name>not a param</name><nr>9</nr></note>";
     ASSERT_EQ(LoadBody("<paramlistlist>" + ParamList("L", params) + "</paramlistlist>"), 0);
@@ -100,8 +97,8 @@ TEST_F(ParamsTest, CutsNamesAndComments)
 {
     const std::string longText(1000, 'n');
     ASSERT_EQ(LoadBody("<paramlistlist>" +
-                       ParamList(longText, Param("<name>" + longText + "</name><comment>" + longText +
-                                                 "</comment><nr>1</nr>")) +
+                       ParamList(longText,
+                                 Param("<name>" + longText + "</name><comment>" + longText + "</comment><nr>1</nr>")) +
                        "</paramlistlist>"),
               0);
     EXPECT_EQ(stParamLists[0].name.size(), kListNameMax);

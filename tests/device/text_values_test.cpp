@@ -43,9 +43,18 @@ TEST(ConvTextToDouble, ReadsFiniteNumbersInAnyLocale)
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"-40.0", -40.0}, {"0.1", 0.1},        {" 1e3 ", 1000.0},   {"+2.5", 2.5},
-        {"7", 7.0},       {"", std::nullopt},  {"abc", std::nullopt}, {"1,5", std::nullopt},
-        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt}, {"0.5x", std::nullopt},
+        {"-40.0", -40.0},
+        {"0.1", 0.1},
+        {" 1e3 ", 1000.0},
+        {"+2.5", 2.5},
+        {"7", 7.0},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1,5", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
+        {"0.5x", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConvTextToDouble(c.text), c.expected) << "text: \"" << c.text << "\"";

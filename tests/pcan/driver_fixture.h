@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/remove_tree.h"
 #include "platform/pcan/adapter_list.h"
 #include "platform/pcan/pcan.h"
+#include "tests/support/remove_tree.h"
 
 class DriverTest : public ::testing::Test {
 protected:
@@ -36,7 +36,8 @@ protected:
         RemoveTree(dir_);
     }
 
-    void addAdapter(const std::string& family, uint8_t number, const std::string& bus, const std::string& name = "adapter")
+    void addAdapter(const std::string& family, uint8_t number, const std::string& bus,
+                    const std::string& name = "adapter")
     {
         std::string detail;
         ASSERT_EQ(CAN_ERR_OK, pcan::addVirtualAdapter({family, number, bus, name}, &detail)) << detail;

@@ -71,8 +71,7 @@ int hold(const char* net_name)
     if (const int r = connect(net_name, client, net))
         return r;
     char buffer[64];
-    while (::read(0, buffer, sizeof(buffer)) > 0) {
-    }
+    while (::read(0, buffer, sizeof(buffer)) > 0) {}
     return 0;
 }
 

@@ -2,8 +2,8 @@
 // dispatcher and the exit sequence use them.
 #include <linux/can.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,12 +82,16 @@ TEST_F(AdapterScan, TooSmallBufferGetsAnErrorAndNothingWritten)
         uint16_t param;
         uint16_t needed;
     };
-    const Case cases[] = {{CAN_PARAM_NAME, 32}, {CAN_PARAM_VERSION_MAJOR, 4}, {CAN_PARAM_VERSION_MINOR, 4},
-                          {CAN_PARAM_USB_DEVNR, 1}, {CAN_PARAM_HW_NET, 1}};
+    const Case cases[] = {{CAN_PARAM_NAME, 32},
+                          {CAN_PARAM_VERSION_MAJOR, 4},
+                          {CAN_PARAM_VERSION_MINOR, 4},
+                          {CAN_PARAM_USB_DEVNR, 1},
+                          {CAN_PARAM_HW_NET, 1}};
     for (const Case& c : cases) {
         uint8_t buffer[40];
         std::memset(buffer, 0xAA, sizeof(buffer));
-        EXPECT_EQ(CAN_ERR_BUFFERSIZE, CAN_GetHwParam(1, c.param, buffer, static_cast<uint16_t>(c.needed - 1))) << c.param;
+        EXPECT_EQ(CAN_ERR_BUFFERSIZE, CAN_GetHwParam(1, c.param, buffer, static_cast<uint16_t>(c.needed - 1)))
+            << c.param;
         for (const uint8_t byte : buffer)
             ASSERT_EQ(0xAA, byte) << "parameter " << c.param << " wrote into a too small buffer";
         EXPECT_EQ(CAN_ERR_OK, CAN_GetHwParam(1, c.param, buffer, c.needed)) << c.param;

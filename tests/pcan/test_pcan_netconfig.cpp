@@ -1,6 +1,6 @@
 // pcan-netconfig as a user runs it.
-#include "tests/support/child_process.h"
 #include "tests/pcan/driver_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "platform/pcan/net_registry.h"
-#include "tests/support/child_process.h"
 #include "tests/pcan/driver_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ TEST(NetRegistryText, RoundTripsNamesWithBlanks)
 TEST(NetRegistryText, RejectsEveryMalformedLineAndNamesIt)
 {
     const char* bad[] = {
-        "0 pcan_usb vdev:1 0x001C zero",              // net numbers start at 1
+        "0 pcan_usb vdev:1 0x001C zero",  // net numbers start at 1
         "33 pcan_usb vdev:1 0x001C too_high",
         "1 pcan_xyz vdev:1 0x001C family",
         "1 pcan_usb dev:1 0x001C adapter",
@@ -53,7 +53,8 @@ TEST(AdapterListText, ParsesAndRejectsDuplicates)
 {
     std::vector<pcan::VirtualAdapter> adapters;
     std::string error;
-    ASSERT_TRUE(pcan::parseAdapterList("# comment\n\npcan_usb 3 bus0 PCAN-USB one\npcan_pci 3 bus1 card\n", adapters, &error));
+    ASSERT_TRUE(
+        pcan::parseAdapterList("# comment\n\npcan_usb 3 bus0 PCAN-USB one\npcan_pci 3 bus1 card\n", adapters, &error));
     ASSERT_EQ(2u, adapters.size());
     EXPECT_EQ("PCAN-USB one", adapters[0].name);
     EXPECT_FALSE(pcan::parseAdapterList("pcan_usb 3 bus0 a\npcan_usb 3 bus1 b\n", adapters, &error));

@@ -85,8 +85,7 @@ TEST_F(VirtualBus, EveryOtherEndpointReceivesInOrderButNotTheSender)
 
     for (auto* receiver : {b.get(), c.get()}) {
         std::vector<vbus::Frame> got;
-        while (got.size() < sent.size() && receiver->receive(got, 1000) > 0) {
-        }
+        while (got.size() < sent.size() && receiver->receive(got, 1000) > 0) {}
         ASSERT_EQ(sent.size(), got.size());
         for (size_t i = 0; i < sent.size(); ++i) {
             EXPECT_EQ(sent[i].id, got[i].id);
@@ -170,7 +169,7 @@ TEST_F(VirtualBus, MalformedDatagramsYieldOnlyWholeValidRecords)
     std::strcpy(address.sun_path, receiver->socketPath().c_str());
     uint8_t bytes[40] = {};
     bytes[0] = 0x11;
-    bytes[4] = 2;   // a valid record
+    bytes[4] = 2;  // a valid record
     bytes[16] = 0x22;
     bytes[20] = 9;  // length 9: no CAN frame
     ASSERT_EQ(40, ::sendto(fd, bytes, sizeof(bytes), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address)));

@@ -59,8 +59,7 @@ TEST_F(IniFileOnDisk, WritesAndReadsBackTheSameBytes)
     ini.PutString("Config000", "ConfigSetName", "default");
     ASSERT_TRUE(ini.WriteToFile(path).ok());
 
-    EXPECT_EQ(Contents(path),
-              "[Config000]\r\nConfigSetName = \"default\"\r\n\r\n; kept\r\n" + kOldText);
+    EXPECT_EQ(Contents(path), "[Config000]\r\nConfigSetName = \"default\"\r\n\r\n; kept\r\n" + kOldText);
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 

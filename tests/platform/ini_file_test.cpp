@@ -42,9 +42,13 @@ TEST(IniFileText, ReadsBackUnchanged)
          "[S]\r\n"
          "Path = \"C:\\\\dev\\\\unit.xml\"\r\n"
          "Quote = \"say \\\"hi\\\"\\t\\x01\"\r\n"
-         "Long Line0001 = \"" + std::string(80, 'x') + "\"\r\n"
-         "Long Line0002 = \"" + std::string(20, 'y') + "\"\r\n"
-         "\r\n"},
+         "Long Line0001 = \"" +
+             std::string(80, 'x') +
+             "\"\r\n"
+             "Long Line0002 = \"" +
+             std::string(20, 'y') +
+             "\"\r\n"
+             "\r\n"},
         {"malformed lines",
          "stray item = before any section\r\n"
          "[unterminated\r\n"
@@ -55,8 +59,7 @@ TEST(IniFileText, ReadsBackUnchanged)
          "trailing garbage\r\n"
          "\r\n"
          "\x01\x02 binary\r\n"},
-        {"comment between last item and empty line",
-         "[A]\r\nx = 1\r\n; about B\r\n\r\n[B]\r\ny = 2\r\n\r\n"},
+        {"comment between last item and empty line", "[A]\r\nx = 1\r\n; about B\r\n\r\n[B]\r\ny = 2\r\n\r\n"},
         {"several empty lines between sections", "[A]\r\n\r\n\r\n\r\n[B]\r\n\r\n\r\n"},
         {"hand-written spacing", "  [ Spaced ]  \r\nkey=value\r\n\tother =  \"x\"  \r\n\r\n"},
         {"same section twice", "[A]\r\nx = 1\r\n\r\n[a]\r\nx = 2\r\n\r\n"},
@@ -77,7 +80,7 @@ TEST(IniFileText, CompletesFilesNotInTheFormatWithoutLosingLines)
         const char* text;
         const char* written;
     } cases[] = {
-        {"[A]\nx=1", "[A]\r\nx=1\r\n\r\n"},                       // line feeds only, no empty line
+        {"[A]\nx=1", "[A]\r\nx=1\r\n\r\n"},                              // line feeds only, no empty line
         {"[A]\r\nx = 1\r\n[B]\r\n", "[A]\r\nx = 1\r\n\r\n[B]\r\n\r\n"},  // sections not separated
         {"; only a comment", "; only a comment\r\n"},
     };
@@ -141,8 +144,7 @@ TEST(IniFileLongValues, SplitAboveEightyCharactersAndJoinOnReading)
         {std::string(100, 'b'),
          {"F Line0001 = \"" + std::string(80, 'b') + "\"", "F Line0002 = \"" + std::string(20, 'b') + "\""}},
         // 79 characters and a quote: 81 after escaping, the escape stays whole.
-        {std::string(79, 'c') + "\"",
-         {"F Line0001 = \"" + std::string(79, 'c') + "\"", "F Line0002 = \"\\\"\""}},
+        {std::string(79, 'c') + "\"", {"F Line0001 = \"" + std::string(79, 'c') + "\"", "F Line0002 = \"\\\"\""}},
         // 40 backslashes escape to exactly 80 characters: one line.
         {std::string(40, '\\'), {"F = \"" + std::string(80, '\\') + "\""}},
     };
@@ -238,8 +240,8 @@ TEST(IniFileChanges, RefuseNamesThatWouldNotReadBack)
         const char* section;
         const char* tag;
     } cases[] = {
-        {"", "tag"}, {"  ", "tag"}, {"two\nlines", "tag"}, {"S", ""}, {"S", "a=b"},
-        {"S", "; comment"}, {"S", "[section]"}, {"S", "line\r\nbreak"},
+        {"", "tag"},  {"  ", "tag"},      {"two\nlines", "tag"}, {"S", ""},
+        {"S", "a=b"}, {"S", "; comment"}, {"S", "[section]"},    {"S", "line\r\nbreak"},
     };
     for (const auto& c : cases) {
         IniFile ini;

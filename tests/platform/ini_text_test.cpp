@@ -32,10 +32,8 @@ TEST(IniUnescape, KeepsMalformedEscapesAsWritten)
         const char* escaped;
         const char* text;
     } cases[] = {
-        {"back\\q", "back\\q"},
-        {"ends in \\", "ends in \\"},
-        {"short \\x4", "short \\x4"},
-        {"not hex \\xg1", "not hex \\xg1"},
+        {"back\\q", "back\\q"},       {"ends in \\", "ends in \\"},
+        {"short \\x4", "short \\x4"}, {"not hex \\xg1", "not hex \\xg1"},
         {"upper \\x4A", "upper J"},
     };
     for (const auto& c : cases)
@@ -54,11 +52,11 @@ TEST(IniSplitValue, CutsAtEightyBytesButNeverInsideAnEscapeOrCharacter)
         {std::string(81, 'a'), {80, 1}},
         {std::string(160, 'a'), {80, 80}},
         {std::string(161, 'a'), {80, 80, 1}},
-        {a79 + "\\\"", {79, 2}},    // escaped quote across the limit
-        {a79 + "\\x01", {79, 4}},   // hex escape across the limit
-        {a79 + "ü", {79, 2}},       // two-byte character across the limit
-        {a79 + "€b", {79, 4}},      // three-byte character across the limit
-        {a79 + "\xC3", {80}},       // a lone lead byte is a byte like any other
+        {a79 + "\\\"", {79, 2}},   // escaped quote across the limit
+        {a79 + "\\x01", {79, 4}},  // hex escape across the limit
+        {a79 + "ü", {79, 2}},      // two-byte character across the limit
+        {a79 + "€b", {79, 4}},     // three-byte character across the limit
+        {a79 + "\xC3", {80}},      // a lone lead byte is a byte like any other
     };
     for (const auto& c : cases) {
         const std::vector<std::string> pieces = IniSplitValue(c.escaped);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <numeric>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -62,8 +62,8 @@ TEST(ThreadSafeQueue, DiscardOldestKeepsTheNewestItemsInOrder)
 {
     const struct {
         const char* name;
-        size_t waiting;   // items 0.. written first
-        size_t written;   // then this many more
+        size_t waiting;  // items 0.. written first
+        size_t written;  // then this many more
         Items expected;
     } cases[] = {
         {"room enough", 2, 3, Sequence(0, 5)},
@@ -211,7 +211,8 @@ TEST_F(CallbackFixture, ExecutorThatRunsAtOnceDrainsABacklogWithoutNesting)
 
 TEST_F(CallbackFixture, RemovedCallbackOrDiscardedQueueRunsNothing)
 {
-    const int id = queue.InstallItemsCallback(1, [this] { received.push_back(1); }, executor());
+    const int id = queue.InstallItemsCallback(
+        1, [this] { received.push_back(1); }, executor());
     Write(queue, Sequence(0, 1));
     queue.RemoveItemsCallback(id);
     RunHandedOverOnOwnThread();
@@ -219,7 +220,8 @@ TEST_F(CallbackFixture, RemovedCallbackOrDiscardedQueueRunsNothing)
 
     {
         ThreadSafeQueue gone(sizeof(uint32_t), 4, QueueWhenFull::discard_oldest);
-        gone.InstallItemsCallback(1, [this] { received.push_back(2); }, executor());
+        gone.InstallItemsCallback(
+            1, [this] { received.push_back(2); }, executor());
         const uint32_t item = 0;
         gone.Write(&item, 1, 0);
     }
@@ -230,10 +232,14 @@ TEST_F(CallbackFixture, RemovedCallbackOrDiscardedQueueRunsNothing)
 TEST_F(CallbackFixture, InstallingWhileEnoughItemsWaitHandsOverARun)
 {
     Write(queue, Sequence(0, 5));
-    EXPECT_EQ(queue.InstallItemsCallback(5, [] {}, nullptr), 0);
+    EXPECT_EQ(queue.InstallItemsCallback(
+                  5, [] {}, nullptr),
+              0);
     EXPECT_EQ(queue.InstallItemsCallback(5, nullptr, executor()), 0);
     EXPECT_TRUE(handed_over.empty());
-    EXPECT_NE(queue.InstallItemsCallback(5, [] {}, executor()), 0);
+    EXPECT_NE(queue.InstallItemsCallback(
+                  5, [] {}, executor()),
+              0);
     EXPECT_EQ(handed_over.size(), 1u);
 }
 

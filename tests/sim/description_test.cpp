@@ -50,7 +50,8 @@ TEST_F(SimDescription, ReadsParametersTablesAndMessages)
   <canmsglist><canmsg><name>m</name><canid>0x180</canid><dlc>4</dlc><byteorder byteorder="BIG_ENDIAN"/>
     <signal><name>s</name><sigtype type="MDF_VALUE_FLOAT"/><startbit>0</startbit><nbits>32</nbits></signal>
   </canmsg></canmsglist>
-</cfg>)")) << error_;
+</cfg>)"))
+        << error_;
     EXPECT_TRUE(warnings_.empty());
     EXPECT_TRUE(description_.realtime_stamps);
 
@@ -91,7 +92,8 @@ TEST_F(SimDescription, SkipsEntriesTheToolRejectsWithAWarningNamingTheLine)
   </paramlist>
   <tablelist><tabledesc><name>t</name><address>@70000</address><size>1</size><tabletype type="CHAR"/></tabledesc></tablelist>
   <canmsglist><canmsg><name>m</name><canid>0x800</canid><dlc>8</dlc></canmsg></canmsglist>
-</cfg>)")) << error_;
+</cfg>)"))
+        << error_;
     ASSERT_EQ(2u, description_.params.size());  // "ok", and "hex" with the value 0
     EXPECT_EQ(4, description_.params[1].number);
     EXPECT_FALSE(description_.params[1].value);

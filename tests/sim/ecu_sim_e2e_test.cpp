@@ -17,8 +17,8 @@ class EcuSim : public EcuSimProcess {};
 
 TEST_F(EcuSim, AnswersEveryProtocolPathOnTheBus)
 {
-    start({"--no-description", "--param", "0x110=650:RW", "--clamp", "0x110=0:1000", "--param", "0x120=5",
-           "--protect", "0x120", "--password", "pw", "--memory", "0x3000=0102030405060708"});
+    start({"--no-description", "--param", "0x110=650:RW", "--clamp", "0x110=0:1000", "--param", "0x120=5", "--protect",
+           "0x120", "--password", "pw", "--memory", "0x3000=0102030405060708"});
     EXPECT_EQ(greeting(), nextPayload());
 
     const uint32_t crc = BuildCrc32FromString("pw");
@@ -39,7 +39,8 @@ TEST_F(EcuSim, AnswersEveryProtocolPathOnTheBus)
         {"table", {tableRequest(0x3000, 8)}, {Payload{0x81, 0, 0, 1, 2, 3, 4, 5}, Payload{0x81, 0, 5, 6, 7, 8, 0, 0}}},
         {"table outside memory", {tableRequest(0x9000, 4)}, {status(4)}},
         {"heartbeat, then an unknown command", {command(0), command(2)}, {status(1)}},
-        {"terminal", terminalInput("clear\n"),
+        {"terminal",
+         terminalInput("clear\n"),
          {Payload{0x88, 'c', 'l', 'e', 'a', 'r', '\n'}, Payload{0x88, 0x1B, '[', '2', 'J'}}},
         {"flash command outside flash mode", {command(0x7F)}, {Payload{0x1F}}},
         {"enter flash mode", {writeRequest(25, 0x6B2D)}, {status(0, 0x6B2D)}},

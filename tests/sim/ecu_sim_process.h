@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/remove_tree.h"
 #include "frames.h"
 #include "tests/support/child_process.h"
+#include "tests/support/remove_tree.h"
 
 namespace simtest {
 
@@ -54,7 +54,6 @@ protected:
     // Starts ecu-sim on bus0 with the given options.
     void start(const std::vector<std::string>& args) { sim_ = std::make_unique<ChildProcess>(simCommand(args)); }
 
-
     // The next frame the device sends on id, or a frame of length 0xFF when none comes.
     vbus::Frame next(uint32_t id = kTx)
     {
@@ -67,8 +66,8 @@ protected:
                     return frame;
                 }
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return vbus::Frame{id, 0xFF, {}};
             std::vector<vbus::Frame> frames;

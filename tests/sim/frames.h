@@ -36,20 +36,41 @@ inline Payload words(uint8_t command, uint16_t index, uint32_t value, uint8_t su
             static_cast<uint8_t>(value)};
 }
 
-inline vbus::Frame readRequest(uint16_t number) { return frameOn(kRx, words(4, number, 0)); }
-inline vbus::Frame writeRequest(uint16_t number, uint32_t value) { return frameOn(kRx, words(3, number, value)); }
+inline vbus::Frame readRequest(uint16_t number)
+{
+    return frameOn(kRx, words(4, number, 0));
+}
+inline vbus::Frame writeRequest(uint16_t number, uint32_t value)
+{
+    return frameOn(kRx, words(3, number, value));
+}
 inline vbus::Frame tableRequest(uint32_t address, uint16_t length, uint8_t sub = 1)
 {
     return frameOn(kRx, words(1, length, address, sub));
 }
-inline vbus::Frame command(uint8_t first_byte) { return frameOn(kRx, Payload{first_byte}); }
+inline vbus::Frame command(uint8_t first_byte)
+{
+    return frameOn(kRx, Payload{first_byte});
+}
 
-inline Payload valueAnswer(uint16_t number, uint32_t value) { return words(0x84, number, value); }
-inline Payload status(uint16_t code, uint32_t value = 0) { return words(0xF0, code, value); }
+inline Payload valueAnswer(uint16_t number, uint32_t value)
+{
+    return words(0x84, number, value);
+}
+inline Payload status(uint16_t code, uint32_t value = 0)
+{
+    return words(0xF0, code, value);
+}
 inline Payload greeting(uint16_t tx = kTx, uint16_t rx = kRx)
 {
-    return {0x89, 0xA5, 0xA5, 0xA5, static_cast<uint8_t>(tx >> 8), static_cast<uint8_t>(tx),
-            static_cast<uint8_t>(rx >> 8), static_cast<uint8_t>(rx)};
+    return {0x89,
+            0xA5,
+            0xA5,
+            0xA5,
+            static_cast<uint8_t>(tx >> 8),
+            static_cast<uint8_t>(tx),
+            static_cast<uint8_t>(rx >> 8),
+            static_cast<uint8_t>(rx)};
 }
 
 // The frames of one line of terminal input, seven characters each.

@@ -15,10 +15,34 @@ TEST(SimOptions, ReadsTheDeviceSettings)
 {
     Options options;
     std::string error;
-    ASSERT_TRUE(parse({"--bus", "b1", "--rx=0x200", "--tx", "513", "--password", "pw", "--fault", "delay=50",
-                       "--fault", "every=2", "--fault-param", "7", "--flash-nak", "3:0x1E", "--error",
-                       "0x8405:0x12:999", "--error", "1", "--send", "trap=4:0x22@100/500", "--memory",
-                       "0x10=00ff7F", "--traffic", "max", "--answer-status", "0x110=0x11", "-v"},
+    ASSERT_TRUE(parse({"--bus",
+                       "b1",
+                       "--rx=0x200",
+                       "--tx",
+                       "513",
+                       "--password",
+                       "pw",
+                       "--fault",
+                       "delay=50",
+                       "--fault",
+                       "every=2",
+                       "--fault-param",
+                       "7",
+                       "--flash-nak",
+                       "3:0x1E",
+                       "--error",
+                       "0x8405:0x12:999",
+                       "--error",
+                       "1",
+                       "--send",
+                       "trap=4:0x22@100/500",
+                       "--memory",
+                       "0x10=00ff7F",
+                       "--traffic",
+                       "max",
+                       "--answer-status",
+                       "0x110=0x11",
+                       "-v"},
                       options, error))
         << error;
     const sim::DeviceConfig& d = options.device;
@@ -98,12 +122,14 @@ TEST(SimOptions, RefusesBadOptionsNamingThem)
 TEST(SimOptions, CommandLineParametersGoOverTheDescription)
 {
     sim::Description description;
-    description.params = {{0x110, sim::kAccessRead, true, std::nullopt}, {0x110, sim::kAccessWrite, false, 1},
-                          {0x110, sim::kAccessWrite, false, 2}, {5, sim::kAccessRead, false, 99}};
+    description.params = {{0x110, sim::kAccessRead, true, std::nullopt},
+                          {0x110, sim::kAccessWrite, false, 1},
+                          {0x110, sim::kAccessWrite, false, 2},
+                          {5, sim::kAccessRead, false, 99}};
     Options options;
     std::string error;
-    ASSERT_TRUE(parse({"--bus", "b", "--param", "0x110=-3", "--clamp", "0x110=-5:5", "--protect", "0x110",
-                       "--serial", "4711", "--sw-version", "13.12.11.7", "--param", "0x300=1:W"},
+    ASSERT_TRUE(parse({"--bus", "b", "--param", "0x110=-3", "--clamp", "0x110=-5:5", "--protect", "0x110", "--serial",
+                       "4711", "--sw-version", "13.12.11.7", "--param", "0x300=1:W"},
                       options, error))
         << error;
     const sim::DeviceConfig config = sim::makeDeviceConfig(options, description);

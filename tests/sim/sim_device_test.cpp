@@ -222,8 +222,8 @@ TEST(SimDeviceTables, ServesMemoryAndRefusesAddressesOutsideIt)
     EXPECT_EQ((std::vector{Payload{0x81, 0, 0, 1, 2, 3, 4, 5}, Payload{0x81, 0, 5, 6, 7, 0, 0, 0}}),
               exchange(device, tableRequest(0x5000, 6)));
 
-    for (const auto& [address, length] : {std::pair<uint32_t, uint16_t>{0x5000, 8}, {0x4FFF, 2}, {0x9000, 1},
-                                          {0x5000, 0}, {0xFFFFFFFF, 0xFFFF}}) {
+    for (const auto& [address, length] :
+         {std::pair<uint32_t, uint16_t>{0x5000, 8}, {0x4FFF, 2}, {0x9000, 1}, {0x5000, 0}, {0xFFFFFFFF, 0xFFFF}}) {
         SCOPED_TRACE(address);
         EXPECT_EQ(std::vector{status(4)}, exchange(device, tableRequest(address, length)));
     }
@@ -235,8 +235,8 @@ TEST(SimDeviceErrorLog, RingHoldsTheEntriesOldestAtTheIndex)
         const char* what;
         size_t entries;
         bool realtime;
-        uint32_t index;            // parameter 18
-        size_t slot_of_last;       // where the newest entry sits
+        uint32_t index;       // parameter 18
+        size_t slot_of_last;  // where the newest entry sits
         uint32_t stamp_of_last;
     };
     const Case cases[] = {
@@ -406,8 +406,8 @@ TEST(SimDeviceRobustness, IgnoresFramesThatAreNoRequestsAndSurvivesNoise)
         request.len = len;
         EXPECT_TRUE(exchange(device, request).empty()) << int(len);
     }
-    for (const uint32_t id : {kRx | vbus::kExtendedFlag, kRx | vbus::kRemoteFlag, kRx | vbus::kErrorFlag,
-                              uint32_t(kTx), 0x7FFu}) {
+    for (const uint32_t id :
+         {kRx | vbus::kExtendedFlag, kRx | vbus::kRemoteFlag, kRx | vbus::kErrorFlag, uint32_t(kTx), 0x7FFu}) {
         std::vector<vbus::Frame> out;
         device.receive(frameOn(id, words(4, 0x100, 0)), 0, out);
         EXPECT_TRUE(out.empty()) << std::hex << id;

@@ -8,7 +8,7 @@ TEST(CanIdArgument, TakesHexDigitsUpToTheFirstOtherCharacter)
         const char* text;
         uint32_t id;
     } cases[] = {
-        {"0x6c2", 0x6C2}, {"0X6C2", 0x6C2}, {"6C2", 0x6C2}, {"6c2z", 0x6C2}, {"x12", 0},
+        {"0x6c2", 0x6C2}, {"0X6C2", 0x6C2}, {"6C2", 0x6C2},    {"6c2z", 0x6C2}, {"x12", 0},
         {"", 0},          {"0x", 0},        {"0x400 ", 0x400}, {"401", 0x401},
     };
     for (const auto& c : cases) {
@@ -22,8 +22,8 @@ TEST(ParamNumber, HexAfterLowerCase0xDecimalOtherwiseCutTo16Bits)
         const char* text;
         uint16_t number;
     } cases[] = {
-        {"0x0010", 16}, {"16", 16},   {"  16", 16}, {"16abc", 16}, {"0x40FF", 0x40FF},
-        {"0X10", 0},    {"", 0},      {"70000", static_cast<uint16_t>(70000)},
+        {"0x0010", 16},     {"16", 16},  {"  16", 16}, {"16abc", 16},
+        {"0x40FF", 0x40FF}, {"0X10", 0}, {"", 0},      {"70000", static_cast<uint16_t>(70000)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseParamNumber(c.text), c.number) << c.text;

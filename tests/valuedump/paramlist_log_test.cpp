@@ -118,6 +118,5 @@ TEST(ParamListLogPath, IsBesideTheExecutable)
 {
     const std::string path = LogPathBesideExecutable();
     EXPECT_EQ(std::filesystem::path(path).filename(), kParamListLogName);
-    EXPECT_EQ(std::filesystem::path(path).parent_path(),
-              std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
 }

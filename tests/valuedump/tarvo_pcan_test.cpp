@@ -145,7 +145,8 @@ TEST_F(TarvoPCanTest, OpenFailsWithTheReasonInTheLogAndTheErrorText)
         // 19 characters still reach the driver, 20 are refused before.
         {"NetNameOf19Letters_", "\tError\t The net 'NetNameOf19Letters_' wasn't sucessfully connected|\r\n",
          DriverText(CAN_ERR_NONET)},
-        {"NetNameOf20Letters__", "\tError\t The net name 'NetNameOf20Letters__' is too long (at most 19 characters)|\r\n",
+        {"NetNameOf20Letters__",
+         "\tError\t The net name 'NetNameOf20Letters__' is too long (at most 19 characters)|\r\n",
          "net name longer than 19 characters"},
     };
     for (const auto& c : cases) {

@@ -174,11 +174,11 @@ TEST_F(ValueDumpRun, PassesOverFramesThatDoNotAnswerTheRequest)
     CanFrame short_answer = ValueAnswer(16, 0x99);
     short_answer.length = 4;
     m_bus.script[16] = {
-        {0, ValueAnswer(16, 1, 0x402)},             // another identifier
-        {16, CanFrame{}},                           // a status frame of the driver
-        {0, ValueAnswer(17, 2)},                    // another parameter
+        {0, ValueAnswer(16, 1, 0x402)},                                     // another identifier
+        {16, CanFrame{}},                                                   // a status frame of the driver
+        {0, ValueAnswer(17, 2)},                                            // another parameter
         {0, Frame(kDefaultRxId, {0x89, 0, 0, 0, 0x04, 0x01, 0x04, 0x00})},  // greeting
-        {0, Frame(0, {})},                          // idle tick
+        {0, Frame(0, {})},                                                  // idle tick
         {0, short_answer},
         {0, ValueAnswer(16, 5)},
     };
@@ -299,9 +299,10 @@ TEST_F(ValueDumpRun, IdentifiersComeFromTheCommandLine)
 
 TEST_F(ValueDumpRun, WrongArgumentCountPrintsTheUsage)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {m_source, m_destination}, {m_source, m_destination, "net", "0x400"},
-        {m_source, m_destination, "net", "0x400", "0x401", "x"}};
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {m_source, m_destination},
+                                                         {m_source, m_destination, "net", "0x400"},
+                                                         {m_source, m_destination, "net", "0x400", "0x401", "x"}};
     for (const auto& args : cases) {
         EXPECT_EQ(Run(args), kDumpUsageOrLoadFailed) << args.size();
     }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <pugixml.hpp>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <pugixml.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,10 +145,10 @@ std::map<std::string, std::pair<std::string, std::string>> resultValues(const st
 
 TEST_F(ValueDumpEndToEnd, ReadsEveryValueAndConvertsItByDisplayType)
 {
-    startSim({"--no-description", "--param", "0x200=20", "--param", "0x201=0xFFFFFFFF", "--param", "0x202=0xBEEF",
-              "--param", "0x203=0x12345678", "--param", "0x204=5", "--param", "0x205=3", "--param",
-              "0x206=0x3FC00000", "--param", "0x207=0x65F81A00", "--param", "0x208=1:W", "--answer-status",
-              "0x208=3"});
+    startSim({"--no-description", "--param",         "0x200=20",         "--param", "0x201=0xFFFFFFFF", "--param",
+              "0x202=0xBEEF",     "--param",         "0x203=0x12345678", "--param", "0x204=5",          "--param",
+              "0x205=3",          "--param",         "0x206=0x3FC00000", "--param", "0x207=0x65F81A00", "--param",
+              "0x208=1:W",        "--answer-status", "0x208=3"});
     const Outcome outcome = dump(kTypesDescription);
     ASSERT_EQ(0, outcome.status) << outcome.console;
     EXPECT_NE(std::string::npos, outcome.console.find("\nValueDump 00.04.00\n"));
@@ -175,10 +175,10 @@ TEST_F(ValueDumpEndToEnd, ReadsEveryValueAndConvertsItByDisplayType)
 
 TEST_F(ValueDumpEndToEnd, RefusalsAreRecordedAndAnErrorStopsTheRun)
 {
-    startSim({"--no-description", "--param", "0x300=1", "--protect", "0x300", "--param", "0x301=2", "--answer-status",
-              "0x301=0x10", "--param", "0x302=3", "--answer-status", "0x302=0x11", "--param", "0x303=4", "--fault",
-              "silent", "--fault-param", "0x303", "--param", "0x304=5", "--answer-status", "0x304=3", "--param",
-              "0x305=6", "--param", "0x306=7"});
+    startSim({"--no-description", "--param",    "0x300=1", "--protect",     "0x300",           "--param",    "0x301=2",
+              "--answer-status",  "0x301=0x10", "--param", "0x302=3",       "--answer-status", "0x302=0x11", "--param",
+              "0x303=4",          "--fault",    "silent",  "--fault-param", "0x303",           "--param",    "0x304=5",
+              "--answer-status",  "0x304=3",    "--param", "0x305=6",       "--param",         "0x306=7"});
     const Outcome outcome = dump(kRefusalsDescription);
     EXPECT_EQ(253, outcome.status) << outcome.console;  // -3: a read failed, the file is still saved
     EXPECT_NE(std::string::npos, outcome.console.find("PARAM Response : error"));
@@ -196,11 +196,11 @@ TEST_F(ValueDumpEndToEnd, RefusalsAreRecordedAndAnErrorStopsTheRun)
     EXPECT_EQ((Texts{"0x00000000", "error"}), values.at("Unread"));
 
     const std::string text = log();
-    for (const char* line : {"\tError\tParam 0300 / ulData 00000011 / no access\r\n",
-                             "\tError\tParam 0301 / ulData 00000012 / out of range\r\n",
-                             "\tError\tParam 0302 / ulData 00000013 / modified\r\n",
-                             "\tError\tParam 0303 / ulData 00000014 / Timeout\r\n",
-                             "\tError\tParam 0304 / ulData 00000015 / error\r\n"})
+    for (const char* line :
+         {"\tError\tParam 0300 / ulData 00000011 / no access\r\n",
+          "\tError\tParam 0301 / ulData 00000012 / out of range\r\n",
+          "\tError\tParam 0302 / ulData 00000013 / modified\r\n", "\tError\tParam 0303 / ulData 00000014 / Timeout\r\n",
+          "\tError\tParam 0304 / ulData 00000015 / error\r\n"})
         EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
     EXPECT_EQ(std::string::npos, text.find("Param 0305"));
 }
@@ -231,7 +231,10 @@ TEST_F(ValueDumpEndToEnd, FailuresEndWithTheirExitStatusAndWriteNoResult)
         {"four arguments", {nothing, out, kNet, "0x100"}, 255, "Usage: ValueDump", {}},
         {"missing source", {dir_.File("none.xml"), out, kNet}, 255, "ERROR\n", {"\tError\tLoadXML Error|"}},
         {"malformed source", {broken, out, kNet}, 255, "ERROR\n", {"\tError\tLoadXML Error|"}},
-        {"missing net", {nothing, out, "NoSuchNet"}, 254, "OpenCan NoSuchNet ...ERROR\n",
+        {"missing net",
+         {nothing, out, "NoSuchNet"},
+         254,
+         "OpenCan NoSuchNet ...ERROR\n",
          {"\tError\t The net 'NoSuchNet' wasn't sucessfully connected|", "\tError\tError: : "}},
         {"unsaveable destination", {nothing, dir_.File("no/such/dir/dump.xml"), kNet}, 252, "ERROR\n", {}},
     };

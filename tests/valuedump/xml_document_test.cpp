@@ -1,8 +1,8 @@
 #include "valuedump/xml_document_wrapper.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <sys/stat.h>
+#include <pugixml.hpp>
 
 #include "scratch_dir.h"
 
@@ -142,16 +142,19 @@ TEST_F(XmlDocument, NewElementsFollowTheFirstChild)
         const char* saved;
     } cases[] = {
         {"<param><name>p</name><comment>c</comment><nr>1</nr></param>",
-         "<param><name>p</name><value>error</value><valueHex>0x00000000</valueHex><comment>c</comment><nr>1</nr></param>"},
+         "<param><name>p</name><value>error</value><valueHex>0x00000000</valueHex><comment>c</comment><nr>1</nr></"
+         "param>"},
         {"<param>\n  <name>p</name>\n  <comment>c</comment>\n</param>",
-         "<param>\n  <name>p</name>\n  <value>error</value>\n  <valueHex>0x00000000</valueHex>\n  <comment>c</comment>\n</param>"},
+         "<param>\n  <name>p</name>\n  <value>error</value>\n  <valueHex>0x00000000</valueHex>\n  "
+         "<comment>c</comment>\n</param>"},
         {"<param><name>p</name></param>",
          "<param><name>p</name><value>error</value><valueHex>0x00000000</valueHex></param>"},
     };
     for (const auto& c : cases) {
         CXmlDocumentWrapper document;
-        const std::string content = std::string("<cviconfig><paramlistlist><paramlistlistdesc><name>L</name><paramlist>") +
-                                    c.param + "</paramlist></paramlistlistdesc></paramlistlist></cviconfig>";
+        const std::string content =
+            std::string("<cviconfig><paramlistlist><paramlistlistdesc><name>L</name><paramlist>") + c.param +
+            "</paramlist></paramlistlistdesc></paramlistlist></cviconfig>";
         ASSERT_TRUE(document.LoadXML(m_dir.Write("case.xml", content)));
         ASSERT_TRUE(document.Parse());
         ASSERT_TRUE(document.SaveXML(m_dir.File("case_out.xml")));
@@ -173,7 +176,9 @@ TEST_F(XmlDocument, UnchangedDocumentIsWrittenBackAsLoaded)
     const std::string content = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
 <!DOCTYPE cviconfig [ <!ENTITY dev "device"> ]>
 <?style sheet="x"?>
-<!-- Gr)" "\xFC" R"(n -->
+<!-- Gr)"
+                                "\xFC"
+                                R"(n -->
 <cviconfig version="2" xmlns:x="urn:x">
 	<paramlistlist>
 		<paramlistlistdesc>
@@ -234,9 +239,9 @@ TEST_F(XmlDocument, LoadFailsOnMissingMalformedOrNonRegularFiles)
     // A named pipe without a writer would block a plain open for ever.
     ASSERT_EQ(0, mkfifo(m_dir.File("pipe.xml").c_str(), 0600));
     std::filesystem::create_directory(m_dir.File("dir.xml"));
-    for (const std::string& path : {m_dir.File("missing.xml"),
-                                    m_dir.Write("bad.xml", "<cviconfig><paramlistlist></cviconfig>"),
-                                    m_dir.File("pipe.xml"), m_dir.File("dir.xml")}) {
+    for (const std::string& path :
+         {m_dir.File("missing.xml"), m_dir.Write("bad.xml", "<cviconfig><paramlistlist></cviconfig>"),
+          m_dir.File("pipe.xml"), m_dir.File("dir.xml")}) {
         EXPECT_FALSE(m_document.LoadXML(path)) << path;
     }
 }
@@ -245,9 +250,10 @@ TEST_F(XmlDocument, LoadFailsOnMissingMalformedOrNonRegularFiles)
 // quote, which must still be escaped when it is written back in double quotes.
 TEST_F(XmlDocument, QuotesInAttributeValuesStayWellFormed)
 {
-    Load("<cviconfig note='say \"hi\"'><paramlistlist><paramlistlistdesc><name>L</name><paramlist>"
-         "<param><name>p</name><type type='a\"b&apos;c'/></param>"
-         "</paramlist></paramlistlistdesc></paramlistlist></cviconfig>");
+    Load(
+        "<cviconfig note='say \"hi\"'><paramlistlist><paramlistlistdesc><name>L</name><paramlist>"
+        "<param><name>p</name><type type='a\"b&apos;c'/></param>"
+        "</paramlist></paramlistlistdesc></paramlistlist></cviconfig>");
     EXPECT_EQ(Param(0, 0).type, "a\"b'c");
     const pugi::xml_node root = SaveAndReload();
     EXPECT_STREQ(root.attribute("note").value(), "say \"hi\"");
