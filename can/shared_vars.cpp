@@ -1,6 +1,6 @@
 #include "can/shared_vars.h"
 
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 #include "platform/thread_safe_var.h"
 
 std::unique_ptr<ThreadSafeQueue> tsqHandle;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "platform/pcan/virtual_bus.h"
+#include "platform/canframe/bus_name.h"
 #include "sim/numbers.h"
 #include "sim/sim_device.h"
 

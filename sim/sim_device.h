@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/pcan/virtual_bus.h"
+#include "platform/canframe/bus_frame.h"
 #include "sim/device_config.h"
 #include "sim/device_memory.h"
 #include "sim/flash_unit.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pcan/virtual_bus.h"
+#include "platform/canframe/bus_frame.h"
 #include "sim/device_config.h"
 
 namespace sim {

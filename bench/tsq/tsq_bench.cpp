@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 #include "platform/thread_safe_queue.h"
 
 namespace {

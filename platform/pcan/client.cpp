@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pcan/frame_convert.h"
+#include "platform/canframe/frame_convert.h"
 
 namespace pcan {
 namespace {

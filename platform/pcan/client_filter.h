@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 
 namespace pcan {
 

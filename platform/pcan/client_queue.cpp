@@ -1,6 +1,6 @@
 #include "platform/pcan/client_queue.h"
 
-#include "platform/pcan/frame_convert.h"
+#include "platform/canframe/frame_convert.h"
 #include "platform/pcan/pcan.h"
 
 namespace pcan {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 
 namespace pcan {
 

@@ -4,7 +4,7 @@
 // microseconds within the millisecond).
 #include <cstdint>
 
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 
 namespace pcan {
 

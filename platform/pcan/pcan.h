@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 
 using HCANHW = uint8_t;
 using HCANNET = uint8_t;
@@ -62,10 +62,6 @@ constexpr uint16_t CAN_PARAM_PCI_CONTROLLER = 35;  // uint8
 constexpr uint16_t CAN_PARAM_USB_DEVNR = 50;       // uint8
 constexpr uint16_t CAN_PARAM_VERSION_MAJOR = 59;   // uint32
 constexpr uint16_t CAN_PARAM_VERSION_MINOR = 60;   // uint32
-
-// Message types of CanMsg besides CAN_MSGTYPE_STANDARD and CAN_MSGTYPE_STATUS.
-constexpr uint8_t CAN_MSGTYPE_RTR = 0x01;       // remote request
-constexpr uint8_t CAN_MSGTYPE_EXTENDED = 0x02;  // 29-bit identifier
 
 // Client parameters (CAN_SetClientParam).
 constexpr uint16_t CAN_PARAM_ONRCV_EVENT = 26;   // eventfd signalled on reception, -1 or 0 for none

@@ -1,7 +1,7 @@
 // Reading and writing frames.
+#include "platform/canframe/frame_convert.h"
 #include "platform/pcan/driver.h"
 #include "platform/pcan/driver_clock.h"
-#include "platform/pcan/frame_convert.h"
 
 using namespace pcan;
 

@@ -47,34 +47,6 @@ int64_t nowRealtimeNs()
 
 }  // namespace
 
-Frame makeStatusEvent(uint8_t status)
-{
-    Frame frame;
-    frame.id = kErrorFlag;
-    frame.len = 8;
-    frame.data[3] = status;
-    return frame;
-}
-
-void encodeRecord(const Frame& frame, uint8_t* record)
-{
-    std::memset(record, 0, kRecordSize);
-    for (int i = 0; i < 4; ++i)
-        record[i] = static_cast<uint8_t>(frame.id >> (8 * i));
-    record[4] = frame.len;
-    std::memcpy(record + 8, frame.data, 8);
-}
-
-Frame decodeRecord(const uint8_t* record)
-{
-    Frame frame;
-    for (int i = 0; i < 4; ++i)
-        frame.id |= static_cast<uint32_t>(record[i]) << (8 * i);
-    frame.len = record[4];
-    std::memcpy(frame.data, record + 8, 8);
-    return frame;
-}
-
 std::string stateDirectory()
 {
     const char* configured = std::getenv("DEDID_PCAN_DIR");
@@ -86,16 +58,6 @@ std::string stateDirectory()
 std::string busDirectory(const std::string& bus)
 {
     return stateDirectory() + "/bus/" + bus;
-}
-
-bool isValidBusName(const std::string& bus)
-{
-    if (bus.empty() || bus.size() > 64 || bus == "." || bus == "..")
-        return false;
-    return std::all_of(bus.begin(), bus.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-               c == '-';
-    });
 }
 
 std::unique_ptr<Endpoint> Endpoint::open(const std::string& bus, std::string* error)

@@ -14,33 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/canframe/bus_frame.h"
+#include "platform/canframe/bus_name.h"
+
 namespace vbus {
 
-constexpr uint32_t kExtendedFlag = 0x80000000u;
-constexpr uint32_t kRemoteFlag = 0x40000000u;
-constexpr uint32_t kErrorFlag = 0x20000000u;
-constexpr size_t kRecordSize = 16;
+// Records one datagram carries at most.
 constexpr size_t kMaxRecordsPerDatagram = 64;
-
-struct Frame {
-    uint32_t id = 0;  // identifier with the flag bits above
-    uint8_t len = 0;
-    uint8_t data[8] = {};
-};
-
-// A status event: an error-flagged record whose data byte 3 is the status byte.
-Frame makeStatusEvent(uint8_t status);
-
-// Record layout on the wire.
-void encodeRecord(const Frame& frame, uint8_t* record);
-Frame decodeRecord(const uint8_t* record);
 
 // $DEDID_PCAN_DIR, or /tmp/dedid-pcan-<uid> when unset.
 std::string stateDirectory();
 // stateDirectory()/bus/<name>
 std::string busDirectory(const std::string& bus);
-// A bus name must be usable as one directory name: 1..64 of [A-Za-z0-9_.-], not "." or "..".
-bool isValidBusName(const std::string& bus);
 
 class Endpoint {
 public:

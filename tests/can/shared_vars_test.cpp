@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "can/shared_vars.h"
-#include "platform/pcan/can_records.h"
+#include "platform/canframe/can_records.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Between the driver's CanMsg records and frames on the bus.
 #include <optional>
 
-#include "platform/pcan/can_records.h"
-#include "platform/pcan/virtual_bus.h"
+#include "platform/canframe/bus_frame.h"
+#include "platform/canframe/can_records.h"
 
 namespace pcan {
 

@@ -1,8 +1,6 @@
-#include "platform/pcan/frame_convert.h"
+#include "platform/canframe/frame_convert.h"
 
 #include <cstring>
-
-#include "platform/pcan/pcan.h"
 
 namespace pcan {
 namespace {

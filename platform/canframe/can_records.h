@@ -36,3 +36,6 @@ static_assert(sizeof(CanRxRecord) == 22, "CanRxRecord must be 22 packed bytes");
 
 constexpr uint8_t CAN_MSGTYPE_STANDARD = 0x00;
 constexpr uint8_t CAN_MSGTYPE_STATUS = 0x80;
+// Message types of CanMsg besides CAN_MSGTYPE_STANDARD and CAN_MSGTYPE_STATUS.
+constexpr uint8_t CAN_MSGTYPE_RTR = 0x01;       // remote request
+constexpr uint8_t CAN_MSGTYPE_EXTENDED = 0x02;  // 29-bit identifier
