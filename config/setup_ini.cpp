@@ -16,11 +16,6 @@ std::string TxItemName(int message)
 
 }  // namespace
 
-std::string ReadSetName(const IniFile& ini, int set)
-{
-    return ini.GetString(ConfigSectionName(set), "ConfigSetName").value_or("default");
-}
-
 void ReadSetValues(const IniFile& ini, int set, SetupValues& values)
 {
     const std::string section = ConfigSectionName(set);

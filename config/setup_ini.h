@@ -12,9 +12,6 @@
 constexpr const char* kSetupFileName = "DEDID.ini";
 constexpr const char* kConfigSetSection = "ConfigSet";
 
-// The name of a set: its ConfigSetName, "default" when missing.
-std::string ReadSetName(const IniFile& ini, int set);
-
 // Reads the items of a set's section into values; a missing or unreadable
 // item takes its default. Without DataLoggingFile autologging goes off and
 // the file name keeps what values held.

@@ -36,7 +36,6 @@ TEST(SetupIni, AnEmptyFileGivesTheDefaults)
     const ConfigSetList list = ReadConfigSetList(ini);
     EXPECT_EQ(list.startup, 0);
     EXPECT_EQ(list.names, std::vector<std::string>{"default"});
-    EXPECT_EQ(ReadSetName(ini, 3), "default");
 }
 
 TEST(SetupIni, ReadsEveryItemAndTakesHexadecimalIdentifiers)
