@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/format_text.h"
+
 namespace {
 std::mutex sink_mutex;
 std::function<void(const std::string&)> sink;
@@ -13,13 +15,7 @@ void DebugPrintf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    const std::string text = FormatText(format, args);
     va_end(args);
 
     std::lock_guard lock(sink_mutex);
