@@ -6,6 +6,8 @@
 namespace tools {
 namespace {
 
+constexpr uint32_t kErrorIdMask = 0x1FFFFFFF;  // the error class bits of an error frame's identifier
+
 bool parseHex(const std::string& text, uint32_t& value)
 {
     value = 0;
@@ -20,7 +22,9 @@ bool parseHex(const std::string& text, uint32_t& value)
 
 }  // namespace
 
-std::optional<vbus::Frame> parseFrameText(const std::string& text)
+namespace {
+
+std::optional<vbus::Frame> parseFrame(const std::string& text, bool error_frames)
 {
     const size_t hash = text.find('#');
     if (hash == std::string::npos)
@@ -35,9 +39,11 @@ std::optional<vbus::Frame> parseFrameText(const std::string& text)
         frame.id = id;
     else if (id_text.size() == 8 && id <= 0x1FFFFFFF)
         frame.id = id | vbus::kExtendedFlag;
+    else if (error_frames && id_text.size() == 8 && (id & ~kErrorIdMask) == vbus::kErrorFlag)
+        frame.id = id;
     else
         return std::nullopt;
-    if (data_text == "R") {
+    if (data_text == "R" && !(frame.id & vbus::kErrorFlag)) {
         frame.id |= vbus::kRemoteFlag;
         return frame;
     }
@@ -51,6 +57,37 @@ std::optional<vbus::Frame> parseFrameText(const std::string& text)
         frame.data[frame.len++] = static_cast<uint8_t>(byte);
     }
     return frame;
+}
+
+}  // namespace
+
+std::optional<vbus::Frame> parseFrameText(const std::string& text)
+{
+    return parseFrame(text, false);
+}
+
+std::optional<vbus::Frame> parseLogFrameText(const std::string& text)
+{
+    return parseFrame(text, true);
+}
+
+std::string formatFrameText(const vbus::Frame& frame)
+{
+    char text[16];
+    if (frame.id & vbus::kErrorFlag)
+        std::snprintf(text, sizeof(text), "%08X#", frame.id & (kErrorIdMask | vbus::kErrorFlag));
+    else if (frame.id & vbus::kExtendedFlag)
+        std::snprintf(text, sizeof(text), "%08X#", frame.id & 0x1FFFFFFF);
+    else
+        std::snprintf(text, sizeof(text), "%03X#", frame.id & 0x7FF);
+    std::string line = text;
+    if ((frame.id & vbus::kRemoteFlag) && !(frame.id & vbus::kErrorFlag))
+        return line + "R";
+    for (uint8_t i = 0; i < frame.len && i < 8; ++i) {
+        std::snprintf(text, sizeof(text), "%02X", frame.data[i]);
+        line += text;
+    }
+    return line;
 }
 
 std::string formatFrameLine(const vbus::Frame& frame)
