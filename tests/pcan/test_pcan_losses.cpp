@@ -6,6 +6,8 @@
 
 #include "platform/pcan/client_queue.h"
 #include "platform/pcan/pcan.h"
+#include "platform/pcan/virtual_bus.h"
+#include "tests/pcan/driver_fixture.h"
 
 namespace {
 
@@ -112,6 +114,63 @@ TEST(ClientQueueOverrun, ClearingForgetsAPendingLoss)
     EXPECT_EQ(0u, queue.size());
     pcan::RxEntry e;
     EXPECT_FALSE(queue.pop(e));
+}
+
+using SlowReader = DriverTest;
+
+// A client that reads only after three times its queue's capacity arrived:
+// every frame it does not read is counted in an overrun notice.
+TEST_F(SlowReader, EveryFrameIsEitherReadOrCountedAsLost)
+{
+    addAdapter("pcan_usb", 1, "bus0");
+    ASSERT_EQ(CAN_ERR_OK, CAN_RegisterNet(1, "net", 1, 0x1C));
+    const HCANCLIENT slow = connect("net");
+    const HCANCLIENT other = connect("net");
+    std::string error;
+    const auto peer = vbus::Endpoint::open("bus0", &error);
+    ASSERT_TRUE(peer) << error;
+
+    constexpr uint32_t kSent = 3 * pcan::kClientQueueCapacity;
+    constexpr uint32_t kMarker = 0x7FF;
+    std::vector<vbus::Frame> batch;
+    for (uint32_t n = 0; n <= kSent; ++n) {
+        vbus::Frame frame;
+        frame.id = n == kSent ? kMarker : n % kMarker;
+        batch.push_back(frame);
+        if (batch.size() == vbus::kMaxRecordsPerDatagram || n == kSent) {
+            peer->send(batch.data(), batch.size());
+            batch.clear();
+        }
+    }
+    // The marker reaching the other client tells that everything was sent to both.
+    bool marker_seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (CanMsg msg; !marker_seen && std::chrono::steady_clock::now() < deadline;) {
+        if (CAN_Read(other, &msg, nullptr, nullptr) == CAN_ERR_OK)
+            marker_seen = msg.msgtype == 0 && msg.id == kMarker;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(marker_seen);
+
+    uint64_t read = 0, lost = 0;
+    size_t notices = 0;
+    for (CanMsg msg; std::chrono::steady_clock::now() < deadline;) {
+        if (CAN_Read(slow, &msg, nullptr, nullptr) != CAN_ERR_OK) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else if (msg.msgtype == CAN_MSGTYPE_STATUS) {
+            EXPECT_EQ(CAN_ERR_QOVERRUN, msg.data[3]);
+            lost += lostCount(msg);
+            ++notices;
+        } else if (msg.id == kMarker) {
+            break;
+        } else {
+            ++read;
+        }
+    }
+    EXPECT_GE(notices, 1u);
+    EXPECT_GT(lost, pcan::kClientQueueCapacity);
+    EXPECT_EQ(kSent, read + lost) << read << " read, " << lost << " reported lost";
 }
 
 }  // namespace
