@@ -31,7 +31,7 @@ bool isDecimal(const std::string& text)
 pid_t tempFileWriter(const std::string& name)
 {
     const std::string suffix = ".tmp";
-    if (name.size() <= suffix.size() || name[0] != '.' || name.compare(name.size() - 4, 4, suffix) != 0)
+    if (name.size() <= suffix.size() || name[0] != '.' || !name.ends_with(suffix))
         return 0;
     const std::string stem = name.substr(0, name.size() - suffix.size());
     const size_t counter_dot = stem.rfind('.');
