@@ -13,11 +13,11 @@ std::string Header(const std::string& children)
 
 TEST_F(HeaderTest, AppendsInfoLinesToTheExistingText)
 {
-    sInfoString = "DEDID";
+    model.infoString = "DEDID";
     ASSERT_EQ(LoadBody(Header("<version>2.0</version><date>1.1.2024</date>"
                               "<comment>a\t\tb\n c</comment><version>2.1</version>")),
               0);
-    EXPECT_EQ(sInfoString, "DEDID\nVersion: 2.0\nDate: 1.1.2024\nComment: a b c\nVersion: 2.1");
+    EXPECT_EQ(model.infoString, "DEDID\nVersion: 2.0\nDate: 1.1.2024\nComment: a b c\nVersion: 2.1");
     EXPECT_EQ(debugOutput, "");
 }
 
@@ -28,11 +28,11 @@ TEST_F(HeaderTest, CutsLongTextsToTheirLimits)
     for (int i = 0; i < 5; ++i)
         versions += "<version>" + longText + "</version>";
     ASSERT_EQ(LoadBody(Header("<device>" + longText + "</device>" + versions)), 0);
-    EXPECT_EQ(sXmlTitle, std::string(kXmlTitleMax, 'x'));
-    EXPECT_EQ(sInfoString.size(), kInfoStringMax);
-    EXPECT_EQ(sInfoString.substr(0, 10), "\nVersion: ");
+    EXPECT_EQ(model.xmlTitle, std::string(kXmlTitleMax, 'x'));
+    EXPECT_EQ(model.infoString.size(), kInfoStringMax);
+    EXPECT_EQ(model.infoString.substr(0, 10), "\nVersion: ");
     // Values are read into 255-character texts before they are appended.
-    EXPECT_EQ(sInfoString.substr(10, 256), std::string(255, 'x') + "\n");
+    EXPECT_EQ(model.infoString.substr(10, 256), std::string(255, 'x') + "\n");
 }
 
 TEST_F(HeaderTest, TextValuesAreCutBetweenCharacters)
@@ -41,14 +41,14 @@ TEST_F(HeaderTest, TextValuesAreCutBetweenCharacters)
     for (int i = 0; i < 200; ++i)
         umlauts += "\xC3\xA4";
     ASSERT_EQ(LoadBody(Header("<device>" + umlauts + "</device><version>" + umlauts + "</version>")), 0);
-    EXPECT_EQ(sXmlTitle, umlauts.substr(0, 62));
-    EXPECT_EQ(sInfoString, "\nVersion: " + umlauts.substr(0, 254));
+    EXPECT_EQ(model.xmlTitle, umlauts.substr(0, 62));
+    EXPECT_EQ(model.infoString, "\nVersion: " + umlauts.substr(0, 254));
 }
 
 TEST_F(HeaderTest, ReportsUnknownTagsAndSkipsThem)
 {
     ASSERT_EQ(LoadBody(Header("<vendor>ACME</vendor><device>D1</device>") + "<extras/>"), 0);
-    EXPECT_EQ(sXmlTitle, "D1");
+    EXPECT_EQ(model.xmlTitle, "D1");
     EXPECT_EQ(debugOutput, "unknown Tag <vendor>\nunknown Tag <extras>\n");
 }
 
@@ -103,8 +103,8 @@ TEST_F(HeaderTest, ComponentsSwitchTabsAndFlags)
     EXPECT_FALSE(ui.tabs.terminal);
     EXPECT_TRUE(ui.tabs.flashPanel);
     EXPECT_FALSE(ui.tabs.messageWindow);
-    EXPECT_EQ(iHeartBeat, 1);
-    EXPECT_EQ(iEvLogRealtime, 0);
+    EXPECT_EQ(model.heartBeat, 1);
+    EXPECT_EQ(model.evLogRealtime, 0);
     EXPECT_EQ(debugOutput, "unknown Tag <widget>\n");
 }
 
@@ -131,8 +131,8 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         ASSERT_EQ(
             LoadBody(Header(std::string("<canconfig><rxid>") + c.id + "</rxid><txid>" + c.id + "</txid></canconfig>")),
             0);
-        EXPECT_EQ(ui.canConfig.rxId, c.expected) << c.id;
-        EXPECT_EQ(ui.canConfig.txId, c.expected) << c.id;
+        EXPECT_EQ(ui.canConfig.rxId(), c.expected) << c.id;
+        EXPECT_EQ(ui.canConfig.txId(), c.expected) << c.id;
     }
 
     struct Rate {
@@ -147,7 +147,7 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         ui = {};
         ASSERT_EQ(
             LoadBody(Header(std::string(R"(<canconfig><baudrate baudrate=")") + rate.text + R"("/></canconfig>)")), 0);
-        EXPECT_EQ(ui.canConfig.baudrate, rate.code) << rate.text;
+        EXPECT_EQ(ui.canConfig.baudrate(), rate.code) << rate.text;
     }
 }
 }  // namespace
