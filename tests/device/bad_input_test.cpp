@@ -124,4 +124,51 @@ TEST_F(BadInputTest, ManyParametersLoadInDocumentOrder)
     EXPECT_EQ(slots[19999].name, "p19999");
     EXPECT_EQ(slots[19999].nr, 19999);
 }
+TEST_F(BadInputTest, UnknownChildElementsAreReportedAtEveryLevel)
+{
+    struct Case {
+        const char* body;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"<paramlistlist><paramlistlistdesc><name>L</name><owner/><paramlist>"
+         "<param><nr>1</nr><units/></param></paramlist></paramlistlistdesc></paramlistlist>",
+         "unknown Tag <owner>\nunknown Tag <units>\n"},
+        {"<debugparamlist><param><nr>1</nr><min>0</min></param></debugparamlist>", "unknown Tag <min>\n"},
+        {R"(<errorlist><errordesc><errorid level="info" category="0">1</errorid><hint/>)"
+         "<errorstring>e</errorstring></errordesc></errorlist>",
+         "unknown Tag <hint>\n"},
+        {R"(<tablelist><tabledesc><name>T</name><address>1</address><size>2</size><tabletype type="CHAR"/>)"
+         "<count>3</count></tabledesc></tablelist>",
+         "unknown Tag <count>\n"},
+        {"<canmsglist><canmsg><signal><name>s</name><min>0</min><max>1</max></signal></canmsg></canmsglist>",
+         "unknown Tag <min>\nunknown Tag <max>\n"},
+    };
+    for (const Case& c : cases) {
+        debugOutput.clear();
+        ui = {};
+        ASSERT_EQ(LoadBody(c.body), 0) << c.body;
+        EXPECT_EQ(debugOutput, c.tag) << c.body;
+    }
+    // The entries themselves still load.
+    EXPECT_EQ(ui.errMsg.size(), 0u);
+    ASSERT_EQ(model.mdfGroups.size(), 2u);
+    EXPECT_EQ(model.mdfGroups[0].signals.size(), 1u);
+}
+
+TEST_F(BadInputTest, UnknownChildrenDoNotCostTheirEntry)
+{
+    ASSERT_EQ(LoadBody("<paramlistlist><paramlistlistdesc><x/><paramlist><param><nr>1</nr><y/></param></paramlist>"
+                       "</paramlistlistdesc></paramlistlist>"
+                       R"(<errorlist><errordesc><errorid level="info" category="0">1</errorid><z/>)"
+                       "<errorstring>e</errorstring></errordesc></errorlist>"
+                       R"(<tablelist><tabledesc><name>T</name><address>1</address><size>2</size>)"
+                       R"(<tabletype type="CHAR"/><w/></tabledesc></tablelist>)"),
+              0);
+    ASSERT_EQ(model.paramLists.size(), 1u);
+    EXPECT_TRUE(IsValidParamSlot(model.paramLists[0].params.at(0)));
+    EXPECT_EQ(ui.errMsg.size(), 1u);
+    EXPECT_EQ(ui.custAddrList.size(), 2u);
+    EXPECT_EQ(debugOutput, "unknown Tag <x>\nunknown Tag <y>\nunknown Tag <z>\nunknown Tag <w>\n");
+}
 }  // namespace

@@ -150,4 +150,21 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         EXPECT_EQ(ui.canConfig.baudrate(), rate.code) << rate.text;
     }
 }
+TEST_F(HeaderTest, CanConfigEntriesAreKeptInDocumentOrder)
+{
+    ASSERT_EQ(LoadBody(Header("<canconfig><txid>0x200</txid><rxid>0x201</rxid>"
+                              R"(<baudrate baudrate="1MBit"/><rxid>0x800</rxid><txid>0x201</txid>)"
+                              R"(<baudrate baudrate="fast"/><rxid>0x300</rxid></canconfig>)")),
+              0);
+    // Only valid entries, each as written, so that the shell's setters see the
+    // duplicate transmit identifier 0x201 after the receive identifier 0x201.
+    const std::vector<CanConfigSetting> expected = {
+        {CanConfigItem::TxId, 0x200}, {CanConfigItem::RxId, 0x201}, {CanConfigItem::Baudrate, 0x0014},
+        {CanConfigItem::TxId, 0x201}, {CanConfigItem::RxId, 0x300},
+    };
+    EXPECT_EQ(ui.canConfig.settings, expected);
+    EXPECT_EQ(ui.canConfig.rxId(), 0x300u);
+    EXPECT_EQ(ui.canConfig.txId(), 0x201u);
+    EXPECT_EQ(ui.canConfig.baudrate(), 0x0014);
+}
 }  // namespace
