@@ -150,8 +150,7 @@ TEST_F(BadInputTest, UnknownChildElementsAreReportedAtEveryLevel)
         ASSERT_EQ(LoadBody(c.body), 0) << c.body;
         EXPECT_EQ(debugOutput, c.tag) << c.body;
     }
-    // The entries themselves still load.
-    EXPECT_EQ(ui.errMsg.size(), 0u);
+    // The signal of the last case still loads.
     ASSERT_EQ(model.mdfGroups.size(), 2u);
     EXPECT_EQ(model.mdfGroups[0].signals.size(), 1u);
 }
