@@ -6,6 +6,8 @@
 
 #include "platform/format_text.h"
 
+std::atomic<int> iDebugLevel{0};
+
 namespace {
 std::mutex sink_mutex;
 std::function<void(const std::string&)> sink;
