@@ -177,7 +177,7 @@ TEST_F(ValueDumpRun, PassesOverFramesThatDoNotAnswerTheRequest)
     short_answer.length = 4;
     m_bus.script[16] = {
         {0, ValueAnswer(16, 1, 0x402)},                                     // another identifier
-        {16, CanFrame{}},                                                   // a status frame of the driver
+        {CTarvoCan::kStatusFrame, CanFrame{}},                              // a status frame of the driver
         {0, ValueAnswer(17, 2)},                                            // another parameter
         {0, Frame(kDefaultRxId, {0x89, 0, 0, 0, 0x04, 0x01, 0x04, 0x00})},  // greeting
         {0, Frame(0, {})},                                                  // idle tick
@@ -274,8 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"code0x10", {{0, StatusAnswer(0x10)}}, 0, "out of range", "0x01020304", kDumpParamFailed, true},
         StatusCase{"code0x11", {{0, StatusAnswer(0x11, 99)}}, 0, "modified", "0x01020304", kDumpParamFailed, true},
         StatusCase{"code3", {{0, StatusAnswer(3)}}, 0, "error", "0x01020304", kDumpParamFailed, false},
-        StatusCase{"writeFails", {}, 3, "error", "0x01020304", kDumpParamFailed, false},
-        StatusCase{"extendedFrame", {{4, CanFrame{}}}, 0, "error", "0x01020304", kDumpParamFailed, false}),
+        StatusCase{"writeFails", {}, CTarvoCan::kTransmitFailed, "error", "0x01020304", kDumpParamFailed, false},
+        StatusCase{"extendedFrame",
+                   {{CTarvoCan::kReceiveFailed, CanFrame{}}},
+                   0,
+                   "error",
+                   "0x01020304",
+                   kDumpParamFailed,
+                   false}),
     [](const ::testing::TestParamInfo<StatusCase>& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(ValueDumpRun, IdentifiersComeFromTheCommandLine)
@@ -329,8 +335,10 @@ TEST_F(ValueDumpRun, FailuresBeforeReadingWriteNoFile)
         {"missing source", m_dir.File("none.xml"), 0, 0, false, kDumpUsageOrLoadFailed, "\tError\tLoadXML Error|\r\n"},
         {"malformed source", m_dir.Write("bad.xml", "<cviconfig>"), 0, 0, false, kDumpUsageOrLoadFailed,
          "\tError\tLoadXML Error|\r\n"},
-        {"net missing", m_source, 1, 0, false, kDumpOpenCanFailed, "\tError\tError: : fake net missing|\r\n"},
-        {"filter refused", m_source, 0, 7, false, kDumpOpenCanFailed, "\tError\tError: : fake net missing|\r\n"},
+        {"net missing", m_source, CTarvoCan::kNotOpen, 0, false, kDumpOpenCanFailed,
+         "\tError\tError: : fake net missing|\r\n"},
+        {"filter refused", m_source, 0, CTarvoCan::kFilterFailed, false, kDumpOpenCanFailed,
+         "\tError\tError: : fake net missing|\r\n"},
         {"no CAN object", m_source, 0, 0, true, kDumpOpenCanFailed, "\tError\tError: : first OpenCan|\r\n"},
     };
     for (const auto& c : cases) {
