@@ -9,8 +9,6 @@ namespace {
 constexpr uint8_t kReadCommand = 0x04;
 constexpr uint8_t kValueAnswer = 0x84;
 constexpr uint8_t kStatusAnswer = 0xF0;
-constexpr uint32_t kReadNothingNew = 5;
-constexpr uint32_t kReadStatusFrame = 16;
 // Bounds one poll, so that a flood of frames cannot hold off the time-out.
 constexpr unsigned kMaxReadsPerPoll = 64;
 
@@ -73,10 +71,10 @@ unsigned WaitParamAnswer(CTarvoCan& can, const CanFrame& request, uint16_t rx_id
                 if (const std::optional<unsigned> status = AnswerStatus(request, frame)) {
                     return *status;
                 }
-            } else if (result != 0 && result != kReadNothingNew && result != kReadStatusFrame) {
+            } else if (result != 0 && result != CTarvoCan::kNothingNew && result != CTarvoCan::kStatusFrame) {
                 return kParamReadFailed + result;
             }
-            const bool queue_empty = result == kReadNothingNew || (result == 0 && IsIdleTick(frame));
+            const bool queue_empty = result == CTarvoCan::kNothingNew || (result == 0 && IsIdleTick(frame));
             if (queue_empty) {
                 break;
             }

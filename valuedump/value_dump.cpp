@@ -118,6 +118,13 @@ int ReadAllParams(RunRecord& run, std::vector<DumpList>& lists, const ValueDumpS
     return result;
 }
 
+// "ERROR" on the console, then the reason there and in the log.
+void ReportFailure(std::FILE* out, const std::string& reason)
+{
+    LOG_ERROR("%s\n", reason.c_str());
+    std::fprintf(out, "ERROR\n%s\n", reason.c_str());
+}
+
 }  // namespace
 
 int ValueDumpFlow(const ValueDumpArgs& args, const ValueDumpServices& services)
@@ -127,11 +134,12 @@ int ValueDumpFlow(const ValueDumpArgs& args, const ValueDumpServices& services)
     RunRecord run;
 
     std::fprintf(out, "LoadXML %s ... ", args.source.c_str());
-    if (!document.LoadXML(args.source) || !document.Parse()) {
+    if (const Result<> loaded = document.LoadXML(args.source); !loaded) {
         LOG_ERROR("LoadXML Error\n");
-        std::fprintf(out, "ERROR\n");
+        ReportFailure(out, loaded.error());
         return kDumpUsageOrLoadFailed;
     }
+    document.Parse();  // reports success for every loaded document
     std::fprintf(out, "OK\n");
 
     std::fprintf(out, "OpenCan %s ...", args.net.c_str());
@@ -155,11 +163,12 @@ int ValueDumpFlow(const ValueDumpArgs& args, const ValueDumpServices& services)
 
     const std::string output_path = TimestampedOutputPath(args.destination, services.local_time());
     std::fprintf(out, "\n\nSaveXML %s ... ", output_path.c_str());
-    if (document.SaveXML(output_path)) {
+    if (const Result<> saved = document.SaveXML(output_path); saved) {
         std::fprintf(out, "OK\n");
     } else {
         result = kDumpSaveFailed;
-        std::fprintf(out, "ERROR\n");
+        LOG_ERROR("SaveXML Error\n");
+        ReportFailure(out, saved.error());
     }
     document.Release();
     return result;
