@@ -7,8 +7,8 @@
 #include "platform/canframe/can_records.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <string>
 #include <vector>
 
 // Records in memory until they are handed to the file. The buffer hands them
@@ -51,17 +51,90 @@ struct MdfRecordGroup {
     uint8_t dlc = 0;
     uint8_t recordId = 0;      // 1-based position of the group
     uint32_t recordCount = 0;  // records of the group in the current file
-    std::string name;
 };
+
+namespace mdf_detail {
+// Room for a record of payloadSize bytes with its ID and time filled in;
+// nullptr when the buffer could not make room.
+inline uint8_t* StartRecord(MdfRecordBuffer& out, const MdfRecordGroup& group, uint32_t time, size_t payloadSize)
+{
+    uint8_t* at = out.room(kMdfRecordIdSize + kMdfTimeSize + payloadSize);
+    if (at == nullptr)
+        return nullptr;
+    at[0] = group.recordId;
+    MdfPutU32(at + kMdfRecordIdSize, time);
+    return at + kMdfRecordIdSize + kMdfTimeSize;
+}
+
+inline bool IsMessageOf(const MdfRecordGroup& group, const CanMsg& frame)
+{
+    return frame.id == group.canId && frame.len == group.dlc && group.dlc <= sizeof frame.data;
+}
+
+constexpr int kNotMine = 0;
+constexpr int kWritten = 1;
+constexpr int kWriteFailed = 3;
+}  // namespace mdf_detail
 
 // The record writers: 0 when the frame is not the group's, 1 when its record
 // was written, 3 when the write failed. A message group takes a frame of its
 // identifier and length, payload in the message's byte order (big-endian
 // payloads reversed: data byte DLC-1 first). The CAN-Status group takes every
-// other data frame: 0, its length and its identifier (unsigned 16, low byte first).
-int DYN_MSG_WriteDataLittleEndian(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time);
-int DYN_MSG_WriteDataBigEndian(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time);
-int CAN_STATUS_GROUP_WriteData(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time);
+// other data frame: 0, its length and its identifier (unsigned 16, low byte
+// first). They are inline: they run once per received frame.
+inline int DYN_MSG_WriteDataLittleEndian(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame,
+                                         uint32_t time)
+{
+    using namespace mdf_detail;
+    if (!IsMessageOf(group, frame))
+        return kNotMine;
+    uint8_t* payload = StartRecord(out, group, time, frame.len);
+    if (payload == nullptr)
+        return kWriteFailed;
+    std::memcpy(payload, frame.data, frame.len);
+    ++group.recordCount;
+    return kWritten;
+}
+
+inline int DYN_MSG_WriteDataBigEndian(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
+{
+    using namespace mdf_detail;
+    if (!IsMessageOf(group, frame))
+        return kNotMine;
+    uint8_t* payload = StartRecord(out, group, time, frame.len);
+    if (payload == nullptr)
+        return kWriteFailed;
+    for (size_t i = 0; i < frame.len; ++i)
+        payload[i] = frame.data[frame.len - 1 - i];
+    ++group.recordCount;
+    return kWritten;
+}
+
+inline int CAN_STATUS_GROUP_WriteData(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
+{
+    using namespace mdf_detail;
+    uint8_t* payload = StartRecord(out, group, time, 4);
+    if (payload == nullptr)
+        return kWriteFailed;
+    payload[0] = 0;
+    payload[1] = frame.len;
+    MdfPutU16(payload + 2, static_cast<uint16_t>(frame.id));
+    ++group.recordCount;
+    return kWritten;
+}
+
 // The CAN-Status record of a driver status frame: its status byte (data byte 3)
 // and three zero bytes.
-int MdfWriteStatusFrameRecord(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time);
+inline int MdfWriteStatusFrameRecord(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
+{
+    using namespace mdf_detail;
+    uint8_t* payload = StartRecord(out, group, time, 4);
+    if (payload == nullptr)
+        return kWriteFailed;
+    payload[0] = frame.data[3];
+    payload[1] = 0;
+    payload[2] = 0;
+    payload[3] = 0;
+    ++group.recordCount;
+    return kWritten;
+}

@@ -96,9 +96,12 @@ private:
     bool writeFailed_ = false;
     std::string MdfTextInformation = "This could be a comment on what was logged";
     std::vector<MdfRecordGroup> groups_;
-    // Groups that may claim a data frame of each 11-bit identifier, in order:
-    // its message groups, then the CAN-Status group.
-    std::vector<std::vector<uint16_t>> claimants_;
+    std::vector<std::string> groupNames_;
+    // The groups that may claim a data frame of 11-bit identifier id, in
+    // order (its message groups, then the CAN-Status group), are
+    // claimants_[claimantsBegin_[id] .. claimantsBegin_[id + 1]).
+    std::vector<uint16_t> claimants_;
+    std::vector<uint32_t> claimantsBegin_;
     MdfRecordGroup* statusGroup_ = nullptr;
     MdfRecordBuffer records_;
 };
