@@ -1,6 +1,7 @@
 #include "daq/mdf_record_counts.h"
 
 #include "daq/mdf_layout.h"
+#include "daq/write_fully.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,17 +37,9 @@ Result<std::array<uint8_t, N>> ReadBlock(int fd, uint32_t offset, const char* ty
 
 bool WriteAt(int fd, const uint8_t* data, size_t size, uint64_t offset)
 {
-    while (size > 0) {
-        const ssize_t done = pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-        offset += static_cast<uint64_t>(done);
-    }
-    return true;
+    return WriteFully(data, size, [fd, offset](const uint8_t* rest, size_t restSize, size_t written) {
+        return pwrite(fd, rest, restSize, static_cast<off_t>(offset + written));
+    });
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "device/device_records.h"
 #include "platform/canframe/can_records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // Records in memory until they are handed to the file. The buffer hands them
@@ -54,6 +56,10 @@ struct MdfRecordGroup {
 };
 
 namespace mdf_detail {
+constexpr int kNotMine = 0;
+constexpr int kWritten = 1;
+constexpr int kWriteFailed = 3;
+
 // Room for a record of payloadSize bytes with its ID and time filled in;
 // nullptr when the buffer could not make room.
 inline uint8_t* StartRecord(MdfRecordBuffer& out, const MdfRecordGroup& group, uint32_t time, size_t payloadSize)
@@ -66,14 +72,40 @@ inline uint8_t* StartRecord(MdfRecordBuffer& out, const MdfRecordGroup& group, u
     return at + kMdfRecordIdSize + kMdfTimeSize;
 }
 
+// A CAN-Status record: its four payload bytes.
+inline int WriteStatusRecord(MdfRecordBuffer& out, MdfRecordGroup& group, uint32_t time,
+                             std::initializer_list<uint8_t> payload)
+{
+    uint8_t* at = StartRecord(out, group, time, payload.size());
+    if (at == nullptr)
+        return kWriteFailed;
+    std::copy(payload.begin(), payload.end(), at);
+    ++group.recordCount;
+    return kWritten;
+}
+
 inline bool IsMessageOf(const MdfRecordGroup& group, const CanMsg& frame)
 {
     return frame.id == group.canId && frame.len == group.dlc && group.dlc <= sizeof frame.data;
 }
 
-constexpr int kNotMine = 0;
-constexpr int kWritten = 1;
-constexpr int kWriteFailed = 3;
+// The record of a frame of the group's message, its payload reversed for a
+// big-endian message.
+template <bool Reversed>
+inline int WriteMessageRecord(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
+{
+    if (!IsMessageOf(group, frame))
+        return kNotMine;
+    uint8_t* payload = StartRecord(out, group, time, frame.len);
+    if (payload == nullptr)
+        return kWriteFailed;
+    if constexpr (Reversed)
+        std::reverse_copy(frame.data, frame.data + frame.len, payload);
+    else
+        std::memcpy(payload, frame.data, frame.len);
+    ++group.recordCount;
+    return kWritten;
+}
 }  // namespace mdf_detail
 
 // The record writers: 0 when the frame is not the group's, 1 when its record
@@ -85,56 +117,24 @@ constexpr int kWriteFailed = 3;
 inline int DYN_MSG_WriteDataLittleEndian(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame,
                                          uint32_t time)
 {
-    using namespace mdf_detail;
-    if (!IsMessageOf(group, frame))
-        return kNotMine;
-    uint8_t* payload = StartRecord(out, group, time, frame.len);
-    if (payload == nullptr)
-        return kWriteFailed;
-    std::memcpy(payload, frame.data, frame.len);
-    ++group.recordCount;
-    return kWritten;
+    return mdf_detail::WriteMessageRecord<false>(out, group, frame, time);
 }
 
 inline int DYN_MSG_WriteDataBigEndian(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
 {
-    using namespace mdf_detail;
-    if (!IsMessageOf(group, frame))
-        return kNotMine;
-    uint8_t* payload = StartRecord(out, group, time, frame.len);
-    if (payload == nullptr)
-        return kWriteFailed;
-    for (size_t i = 0; i < frame.len; ++i)
-        payload[i] = frame.data[frame.len - 1 - i];
-    ++group.recordCount;
-    return kWritten;
+    return mdf_detail::WriteMessageRecord<true>(out, group, frame, time);
 }
 
 inline int CAN_STATUS_GROUP_WriteData(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
 {
-    using namespace mdf_detail;
-    uint8_t* payload = StartRecord(out, group, time, 4);
-    if (payload == nullptr)
-        return kWriteFailed;
-    payload[0] = 0;
-    payload[1] = frame.len;
-    MdfPutU16(payload + 2, static_cast<uint16_t>(frame.id));
-    ++group.recordCount;
-    return kWritten;
+    const auto id = static_cast<uint16_t>(frame.id);
+    return mdf_detail::WriteStatusRecord(out, group, time,
+                                         {0, frame.len, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)});
 }
 
 // The CAN-Status record of a driver status frame: its status byte (data byte 3)
 // and three zero bytes.
 inline int MdfWriteStatusFrameRecord(MdfRecordBuffer& out, MdfRecordGroup& group, const CanMsg& frame, uint32_t time)
 {
-    using namespace mdf_detail;
-    uint8_t* payload = StartRecord(out, group, time, 4);
-    if (payload == nullptr)
-        return kWriteFailed;
-    payload[0] = frame.data[3];
-    payload[1] = 0;
-    payload[2] = 0;
-    payload[3] = 0;
-    ++group.recordCount;
-    return kWritten;
+    return mdf_detail::WriteStatusRecord(out, group, time, {frame.data[3], 0, 0, 0});
 }

@@ -3,6 +3,7 @@
 #include "daq/mdf_blocks.h"
 #include "daq/mdf_file_name.h"
 #include "daq/mdf_record_counts.h"
+#include "daq/write_fully.h"
 #include "platform/debug_output.h"
 
 #include <fcntl.h>
@@ -230,16 +231,9 @@ std::vector<uint32_t> MdfWriter::recordCounts() const
 
 bool MdfWriter::writeAll(const uint8_t* data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t done = options_.write(h_MdfFile, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
+    return WriteFully(data, size, [this](const uint8_t* rest, size_t restSize, size_t) {
+        return options_.write(h_MdfFile, rest, restSize);
+    });
 }
 
 void MdfWriter::failWrite()
