@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -166,6 +165,19 @@ MdfReadGroup ReadCG(const Bytes& file, BlockMap& map, uint64_t at, const std::st
     return cg;
 }
 
+// True when text has pattern's shape: 'd' a decimal digit, other characters themselves.
+bool HasShape(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -216,8 +228,8 @@ MdfReadFile ReadMdfFile(const std::string& path)
     Expect(file.u16(64 + 16) == 1, "header block: not one data group");
     mdf.date = file.chars(64 + 18, 10);
     mdf.time = file.chars(64 + 28, 8);
-    Expect(std::regex_match(mdf.date, std::regex(R"(\d\d:\d\d:\d\d\d\d)")), "recording date " + mdf.date);
-    Expect(std::regex_match(mdf.time, std::regex(R"(\d\d:\d\d:\d\d)")), "recording time " + mdf.time);
+    Expect(HasShape(mdf.date, "dd:dd:dddd"), "recording date " + mdf.date);
+    Expect(HasShape(mdf.time, "dd:dd:dd"), "recording time " + mdf.time);
     mdf.author = file.text(64 + 36, 32, "author");
     mdf.organization = file.text(64 + 68, 32, "organization");
     mdf.project = file.text(64 + 100, 32, "project");
