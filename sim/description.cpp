@@ -163,7 +163,7 @@ private:
 
     void readTable(const pugi::xml_node& node, Description& out)
     {
-        TableSpec table;
+        TableSetup table;
         table.name = childText(node, "name");
         const auto address = readTableRef(childText(node, "address"));
         const auto size = readTableRef(childText(node, "size"));
@@ -194,7 +194,7 @@ private:
 
     void readMessage(const pugi::xml_node& node, Description& out)
     {
-        CanMessageSpec message;
+        CanMessageLayout message;
         message.name = childText(node, "name");
         const auto id = describedNumber(childText(node, "canid"), 0x7FF);
         const auto dlc = describedNumber(childText(node, "dlc"), 8);
@@ -211,7 +211,7 @@ private:
             warn(node, "CAN message '" + message.name + "': byte order '" + std::string(order) +
                            "' unknown, little-endian used");
         for (const pugi::xml_node& signal : node.children("signal")) {
-            SignalSpec layout;
+            SignalLayout layout;
             layout.start_bit = describedNumber(childText(signal, "startbit"), 64).value_or(0);
             layout.bit_count = describedNumber(childText(signal, "nbits"), 64).value_or(0);
             layout.is_float = std::string_view(signal.child("sigtype").attribute("type").value()) == "MDF_VALUE_FLOAT";

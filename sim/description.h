@@ -19,8 +19,8 @@ struct DescribedParam {
 
 struct Description {
     std::vector<DescribedParam> params;
-    std::vector<TableSpec> tables;
-    std::vector<CanMessageSpec> messages;
+    std::vector<TableSetup> tables;
+    std::vector<CanMessageLayout> messages;
     bool realtime_stamps = false;
 };
 

@@ -38,7 +38,7 @@ struct ValueRange {
     bool clamp = false;  // store the nearest limit (status 17) instead of refusing (status 16)
 };
 
-struct ParamSpec {
+struct ParamSetup {
     uint32_t value = 0;
     uint8_t access = kAccessRead | kAccessWrite;
     bool is_signed = false;     // ranges compare the value as a signed number
@@ -58,25 +58,25 @@ struct TableRef {
     bool is_parameter = false;
 };
 
-struct TableSpec {
+struct TableSetup {
     std::string name;
     TableRef address;
     TableRef size;             // in elements
     uint8_t element_code = 1;  // 1 char, 2 short, 4 long, 20 float
 };
 
-struct SignalSpec {
+struct SignalLayout {
     unsigned start_bit = 0;
     unsigned bit_count = 0;
     bool is_float = false;
 };
 
-struct CanMessageSpec {
+struct CanMessageLayout {
     std::string name;
     uint16_t id = 0;
     uint8_t dlc = 8;
     bool big_endian = false;
-    std::vector<SignalSpec> signals;
+    std::vector<SignalLayout> signals;
 };
 
 struct MemoryBlock {
@@ -111,13 +111,13 @@ struct FlashNak {
 struct DeviceConfig {
     uint16_t rx_id = 0x100;
     uint16_t tx_id = 0x101;
-    std::map<uint16_t, ParamSpec> params;
+    std::map<uint16_t, ParamSetup> params;
     std::string password = "dedid";
     std::string ident = "ecu-sim simulated ECU";
     std::vector<ErrorEntry> error_log;
     std::optional<uint16_t> error_log_size{};  // else parameter 17 if given, else 16
     bool realtime_stamps = false;
-    std::vector<TableSpec> tables;
+    std::vector<TableSetup> tables;
     std::vector<MemoryBlock> memory;
     std::vector<ScheduledEvent> events;
     Faults faults;

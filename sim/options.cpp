@@ -31,7 +31,7 @@ Split splitOnce(std::string_view text, char separator)
 // Every value parser returns an empty text on success, else what is wrong.
 using Handler = std::function<std::string(std::string_view)>;
 
-struct OptionSpec {
+struct CommandLineOption {
     const char* name;
     bool takes_value;
     Handler handle;
@@ -285,7 +285,7 @@ std::string parseFlashNak(std::string_view text, FlashNak& out)
     return {};
 }
 
-std::vector<OptionSpec> optionTable(Options& o)
+std::vector<CommandLineOption> optionTable(Options& o)
 {
     DeviceConfig& d = o.device;
     // Runs fill on a new parameter setting and keeps the setting when it is good.
@@ -451,7 +451,7 @@ std::vector<OptionSpec> optionTable(Options& o)
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
 {
-    const std::vector<OptionSpec> table = optionTable(options);
+    const std::vector<CommandLineOption> table = optionTable(options);
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "-h")
@@ -464,7 +464,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
         const Split parts = splitOnce(arg.substr(2), '=');
         const auto option =
-            std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return parts.head == s.name; });
+            std::find_if(table.begin(), table.end(), [&](const CommandLineOption& s) { return parts.head == s.name; });
         if (option == table.end()) {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -508,7 +508,7 @@ DeviceConfig makeDeviceConfig(const Options& options, const Description& descrip
     std::set<uint16_t> valued;
     for (const DescribedParam& described : description.params) {
         const auto [it, added] = config.params.try_emplace(
-            described.number, ParamSpec{0, described.access, described.is_signed, false, std::nullopt});
+            described.number, ParamSetup{0, described.access, described.is_signed, false, std::nullopt});
         if (described.value && valued.insert(described.number).second)
             it->second.value = *described.value;
     }
@@ -516,7 +516,7 @@ DeviceConfig makeDeviceConfig(const Options& options, const Description& descrip
     config.realtime_stamps = config.realtime_stamps || description.realtime_stamps;
 
     for (const ParamOverride& setting : options.overrides) {
-        ParamSpec& param = config.params.try_emplace(setting.number, defaultParameter(setting.number)).first->second;
+        ParamSetup& param = config.params.try_emplace(setting.number, defaultParameter(setting.number)).first->second;
         if (setting.value)
             param.value = *setting.value;
         if (setting.access)

@@ -94,9 +94,9 @@ SimDevice::SimDevice(DeviceConfig config)
     placeMemory();
 }
 
-ParamSpec defaultParameter(uint16_t number)
+ParamSetup defaultParameter(uint16_t number)
 {
-    ParamSpec param;
+    ParamSetup param;
     switch (number) {
     case kParamSoftwareVersion:
         param.value = 0x01020300;  // 01-02-03
@@ -124,8 +124,8 @@ void SimDevice::installFixedParameters()
     // These numbers have a fixed meaning inside the device; only the
     // protection may be chosen from outside.
     const auto fixed = [this](uint16_t number, uint32_t value, uint8_t access) {
-        ParamSpec& param = params_[number];
-        param = ParamSpec{value, access, false, param.is_protected, std::nullopt};
+        ParamSetup& param = params_[number];
+        param = ParamSetup{value, access, false, param.is_protected, std::nullopt};
     };
     fixed(kParamLogin, 0, kAccessWrite);
     fixed(kParamLoginComplement, 0, kAccessWrite);
@@ -145,8 +145,8 @@ std::optional<uint32_t> SimDevice::configuredValue(uint16_t number) const
 // Makes a parameter read-only with a value the device derives itself.
 void SimDevice::setDerived(uint16_t number, uint32_t value)
 {
-    ParamSpec& param = params_[number];
-    param = ParamSpec{value, kAccessRead, false, param.is_protected, std::nullopt};
+    ParamSetup& param = params_[number];
+    param = ParamSetup{value, kAccessRead, false, param.is_protected, std::nullopt};
 }
 
 void SimDevice::placeMemory()
@@ -226,7 +226,7 @@ void SimDevice::placeTables()
             return std::nullopt;
         return it->second.value;
     };
-    for (const TableSpec& table : config_.tables) {
+    for (const TableSetup& table : config_.tables) {
         const auto address = resolve(table.address);
         const auto count = resolve(table.size);
         const uint32_t width = table.element_code & 0xF;
@@ -305,7 +305,7 @@ void SimDevice::handleParameterRequest(const Payload& request, std::vector<Paylo
     }
 }
 
-bool SimDevice::accessible(const ParamSpec& param, uint8_t access) const
+bool SimDevice::accessible(const ParamSetup& param, uint8_t access) const
 {
     return (param.access & access) && (!param.is_protected || logged_in_);
 }
@@ -338,7 +338,7 @@ void SimDevice::writeParameter(uint16_t number, uint32_t value, std::vector<Payl
     answers.push_back(statusPayload(status, stored ? value : 0));
 }
 
-Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
+Status SimDevice::applyWrite(uint16_t number, ParamSetup& param, uint32_t& value)
 {
     bool changed = false;
     if (param.range) {

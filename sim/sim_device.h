@@ -33,7 +33,7 @@ enum class Status : uint16_t {
 
 // A parameter as the device has it before anything is configured: the
 // well-known ones with their usual values, any other readable and writable 0.
-ParamSpec defaultParameter(uint16_t number);
+ParamSetup defaultParameter(uint16_t number);
 
 class SimDevice {
 public:
@@ -70,7 +70,7 @@ private:
     void handleParameterRequest(const Payload& request, std::vector<Payload>& answers);
     void readParameter(uint16_t number, std::vector<Payload>& answers);
     void writeParameter(uint16_t number, uint32_t value, std::vector<Payload>& answers);
-    Status applyWrite(uint16_t number, ParamSpec& param, uint32_t& value);
+    Status applyWrite(uint16_t number, ParamSetup& param, uint32_t& value);
     void readTable(uint32_t address, uint32_t length, std::vector<Payload>& answers);
     void handleTerminal(const Payload& request, std::vector<vbus::Frame>& out);
     void runTerminalCommand(const std::string& line, std::vector<Payload>& text);
@@ -81,10 +81,10 @@ private:
     void sendEvent(const ScheduledEvent& event, std::vector<vbus::Frame>& out) const;
     vbus::Frame frameOf(const Payload& payload) const;
     vbus::Frame greeting() const;
-    bool accessible(const ParamSpec& param, uint8_t access) const;
+    bool accessible(const ParamSetup& param, uint8_t access) const;
 
     DeviceConfig config_;
-    std::unordered_map<uint16_t, ParamSpec> params_;
+    std::unordered_map<uint16_t, ParamSetup> params_;
     DeviceMemory memory_;
     FlashUnit flash_;
     TerminalInput terminal_;

@@ -18,14 +18,14 @@ void putBits(uint64_t& word, unsigned start, unsigned count, uint64_t value)
 
 }  // namespace
 
-TrafficGenerator::TrafficGenerator(std::vector<CanMessageSpec> messages, uint32_t rate, uint64_t start_ms)
+TrafficGenerator::TrafficGenerator(std::vector<CanMessageLayout> messages, uint32_t rate, uint64_t start_ms)
     : messages_(std::move(messages)),
       counts_(messages_.size(), 0),
       rate_(rate),
       start_ms_(start_ms)
 {}
 
-vbus::Frame TrafficGenerator::frameFor(const CanMessageSpec& message, uint32_t count)
+vbus::Frame TrafficGenerator::frameFor(const CanMessageLayout& message, uint32_t count)
 {
     uint64_t word = 0;
     if (message.signals.empty()) {
@@ -33,7 +33,7 @@ vbus::Frame TrafficGenerator::frameFor(const CanMessageSpec& message, uint32_t c
     }
     // Signal n moves by n + 1 per frame, so that neighbouring signals differ.
     for (size_t n = 0; n < message.signals.size(); ++n) {
-        const SignalSpec& signal = message.signals[n];
+        const SignalLayout& signal = message.signals[n];
         const uint64_t step = count * (n + 1);
         uint64_t value = step;
         if (signal.is_float && signal.bit_count == 32)

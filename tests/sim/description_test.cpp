@@ -71,7 +71,7 @@ TEST_F(SimDescription, ReadsParametersTablesAndMessages)
     EXPECT_EQ(20, description_.tables[0].element_code);
 
     ASSERT_EQ(1u, description_.messages.size());
-    const sim::CanMessageSpec& message = description_.messages[0];
+    const sim::CanMessageLayout& message = description_.messages[0];
     EXPECT_EQ(0x180, message.id);
     EXPECT_EQ(4, message.dlc);
     EXPECT_TRUE(message.big_endian);

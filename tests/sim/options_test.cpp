@@ -136,7 +136,7 @@ TEST(SimOptions, CommandLineParametersGoOverTheDescription)
 
     // The first entry of a number gives access and type, the first valueHex the value.
     EXPECT_EQ(1u, sim::makeDeviceConfig(Options{}, description).params.at(0x110).value);
-    const sim::ParamSpec& described = config.params.at(0x110);
+    const sim::ParamSetup& described = config.params.at(0x110);
     EXPECT_EQ(uint32_t(-3), described.value);
     EXPECT_EQ(sim::kAccessRead, described.access);
     EXPECT_TRUE(described.is_signed);

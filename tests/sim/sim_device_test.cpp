@@ -11,7 +11,7 @@ namespace {
 
 using namespace simtest;
 using sim::DeviceConfig;
-using sim::ParamSpec;
+using sim::ParamSetup;
 using sim::SimDevice;
 
 constexpr uint8_t RW = sim::kAccessRead | sim::kAccessWrite;
@@ -53,13 +53,13 @@ std::vector<uint8_t> readTable(SimDevice& device, uint32_t address, uint16_t len
 DeviceConfig parameterConfig()
 {
     DeviceConfig config;
-    config.params[0x100] = ParamSpec{7, RW};
-    config.params[0x101] = ParamSpec{9, sim::kAccessRead};
-    config.params[0x102] = ParamSpec{1, sim::kAccessWrite};
-    config.params[0x103] = ParamSpec{3, RW, false, true};
-    config.params[0x104] = ParamSpec{15, RW, false, false, sim::ValueRange{10, 20, false}};
-    config.params[0x105] = ParamSpec{15, RW, false, false, sim::ValueRange{10, 20, true}};
-    config.params[0x106] = ParamSpec{0, RW, true, false, sim::ValueRange{-5, 5, true}};
+    config.params[0x100] = ParamSetup{7, RW};
+    config.params[0x101] = ParamSetup{9, sim::kAccessRead};
+    config.params[0x102] = ParamSetup{1, sim::kAccessWrite};
+    config.params[0x103] = ParamSetup{3, RW, false, true};
+    config.params[0x104] = ParamSetup{15, RW, false, false, sim::ValueRange{10, 20, false}};
+    config.params[0x105] = ParamSetup{15, RW, false, false, sim::ValueRange{10, 20, true}};
+    config.params[0x106] = ParamSetup{0, RW, true, false, sim::ValueRange{-5, 5, true}};
     return config;
 }
 
@@ -156,7 +156,7 @@ TEST_P(SimDeviceLogin, UnlocksProtectedParametersUntilLogoutOrReset)
 {
     DeviceConfig config;
     config.password = GetParam();
-    config.params[0x200] = ParamSpec{77, RW, false, true};
+    config.params[0x200] = ParamSetup{77, RW, false, true};
     SimDevice device(config);
     const uint32_t crc = BuildCrc32FromString(GetParam());
 
@@ -210,7 +210,7 @@ TEST(SimDeviceTables, ServesMemoryAndRefusesAddressesOutsideIt)
     config.memory.push_back({0x5000, {1, 2, 3, 4, 5, 6, 7}});
     config.tables.push_back({"shorts", {0x6000, false}, {3, false}, 2});
     config.tables.push_back({"sized by a parameter", {0x7000, false}, {0x300, true}, 1});
-    config.params[0x300] = ParamSpec{4, RW};
+    config.params[0x300] = ParamSetup{4, RW};
     SimDevice device(config);
 
     EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}), readTable(device, 0x5000, 7));
@@ -267,8 +267,8 @@ TEST(SimDeviceErrorLog, RingHoldsTheEntriesOldestAtTheIndex)
 TEST(SimDeviceErrorLog, EntryStampsAndPlacementFollowTheConfiguration)
 {
     DeviceConfig config;
-    config.params[16] = ParamSpec{0x20002000, sim::kAccessRead};
-    config.params[17] = ParamSpec{2, sim::kAccessRead};
+    config.params[16] = ParamSetup{0x20002000, sim::kAccessRead};
+    config.params[17] = ParamSetup{2, sim::kAccessRead};
     config.error_log.push_back({0x4301, 0xBEEF, 432000 * 2 + 18000 + 300 + 7});
     SimDevice device(config);
     EXPECT_EQ(0x20002000u, device.parameter(16));
