@@ -13,25 +13,6 @@ namespace sim {
 constexpr uint8_t kAccessRead = 1;
 constexpr uint8_t kAccessWrite = 2;
 
-// Well-known parameter numbers.
-constexpr uint16_t kParamLogin = 0;
-constexpr uint16_t kParamLoginComplement = 1;
-constexpr uint16_t kParamSoftwareVersion = 2;
-constexpr uint16_t kParamIdentAddress = 3;
-constexpr uint16_t kParamProductionDate = 4;
-constexpr uint16_t kParamSerialNumber = 5;
-constexpr uint16_t kParamErrorLogAddress = 16;
-constexpr uint16_t kParamErrorLogSize = 17;
-constexpr uint16_t kParamErrorLogIndex = 18;
-constexpr uint16_t kParamErrorCategories = 19;
-constexpr uint16_t kParamErrorLevel = 20;
-constexpr uint16_t kParamDebugSwitches = 21;
-constexpr uint16_t kParamDebugLamps = 22;
-constexpr uint16_t kParamFlashMode = 25;
-constexpr uint16_t kParamResetCommand = 0x40FF;
-
-constexpr uint32_t kFlashModeKey = 0x6B2D;
-
 struct ValueRange {
     int64_t min = 0;
     int64_t max = 0;

@@ -16,20 +16,20 @@ using sim::SimDevice;
 
 constexpr uint8_t RW = sim::kAccessRead | sim::kAccessWrite;
 
-std::vector<Payload> payloadsOf(const std::vector<vbus::Frame>& frames)
+std::vector<ProtocolFrame> payloadsOf(const std::vector<vbus::Frame>& frames)
 {
-    std::vector<Payload> payloads;
+    std::vector<ProtocolFrame> payloads;
     for (const vbus::Frame& frame : frames) {
         EXPECT_EQ(kTx, frame.id);
         EXPECT_EQ(8, frame.len);
-        Payload payload;
+        ProtocolFrame payload;
         std::copy(std::begin(frame.data), std::end(frame.data), payload.begin());
         payloads.push_back(payload);
     }
     return payloads;
 }
 
-std::vector<Payload> exchange(SimDevice& device, const vbus::Frame& request, uint64_t now_ms = 0)
+std::vector<ProtocolFrame> exchange(SimDevice& device, const vbus::Frame& request, uint64_t now_ms = 0)
 {
     std::vector<vbus::Frame> out;
     device.receive(request, now_ms, out);
@@ -40,7 +40,7 @@ std::vector<Payload> exchange(SimDevice& device, const vbus::Frame& request, uin
 std::vector<uint8_t> readTable(SimDevice& device, uint32_t address, uint16_t length)
 {
     std::vector<uint8_t> bytes;
-    for (const Payload& answer : exchange(device, tableRequest(address, length))) {
+    for (const ProtocolFrame& answer : exchange(device, tableRequest(address, length))) {
         EXPECT_EQ(0x81, answer[0]);
         EXPECT_EQ(bytes.size(), size_t(answer[1] << 8 | answer[2]));
         bytes.insert(bytes.end(), answer.begin() + 3, answer.end());
@@ -68,7 +68,7 @@ TEST(SimDeviceParameters, AnswersEachRequestLikeTheDevice)
     struct Case {
         const char* what;
         vbus::Frame request;
-        std::vector<Payload> answers;
+        std::vector<ProtocolFrame> answers;
         uint16_t number;  // parameter whose stored value is checked afterwards
         uint32_t stored;
     };
@@ -219,7 +219,7 @@ TEST(SimDeviceTables, ServesMemoryAndRefusesAddressesOutsideIt)
     EXPECT_EQ((std::vector<uint8_t>{0, 1, 2, 3}), readTable(device, 0x7000, 4));
 
     // The last frame carries what follows in memory, then zeros.
-    EXPECT_EQ((std::vector{Payload{0x81, 0, 0, 1, 2, 3, 4, 5}, Payload{0x81, 0, 5, 6, 7, 0, 0, 0}}),
+    EXPECT_EQ((std::vector{ProtocolFrame{0x81, 0, 0, 1, 2, 3, 4, 5}, ProtocolFrame{0x81, 0, 5, 6, 7, 0, 0, 0}}),
               exchange(device, tableRequest(0x5000, 6)));
 
     for (const auto& [address, length] :
@@ -282,9 +282,9 @@ TEST(SimDeviceTerminal, EchoesLinesAndRunsCommands)
     SimDevice device(DeviceConfig{});
     const auto type = [&](const std::string& text) {
         std::string shown;
-        std::vector<Payload> raw;
+        std::vector<ProtocolFrame> raw;
         for (const vbus::Frame& frame : terminalInput(text))
-            for (const Payload& answer : exchange(device, frame)) {
+            for (const ProtocolFrame& answer : exchange(device, frame)) {
                 EXPECT_EQ(0x88, answer[0]);
                 raw.push_back(answer);
                 for (size_t i = 1; i < 8 && answer[i]; ++i)
@@ -300,7 +300,7 @@ TEST(SimDeviceTerminal, EchoesLinesAndRunsCommands)
     // The clear-screen sequence starts at byte 1 of its own frame.
     const auto cleared = type("clear\n").second;
     ASSERT_FALSE(cleared.empty());
-    EXPECT_EQ((Payload{0x88, 0x1B, '[', '2', 'J', 0, 0, 0}), cleared.back());
+    EXPECT_EQ((ProtocolFrame{0x88, 0x1B, '[', '2', 'J', 0, 0, 0}), cleared.back());
 
     // An overlong line is cut, not grown without end.
     const std::string shown = type(std::string(1000, 'a') + "\n").first;
@@ -387,7 +387,7 @@ TEST(SimDeviceEvents, ScheduledFramesGoOutOnTime)
     device.poll(1020, out);
     ASSERT_EQ(4u, out.size());
     EXPECT_TRUE(std::equal(out[0].data, out[0].data + 8, status(99).begin()));
-    EXPECT_TRUE(std::equal(out[1].data, out[1].data + 8, Payload{0xFF, 3, 0x12, 0x34}.begin()));
+    EXPECT_TRUE(std::equal(out[1].data, out[1].data + 8, ProtocolFrame{0xFF, 3, 0x12, 0x34}.begin()));
     EXPECT_EQ(vbus::kErrorFlag, out[2].id);
     EXPECT_EQ(0x10, out[2].data[3]);
     EXPECT_EQ(0x7EFu, out[3].id);
