@@ -307,11 +307,12 @@ std::vector<CommandLineOption> optionTable(Options& o)
             });
         };
     };
-    const auto identifier = [](uint16_t& target) {
-        return [&target](std::string_view v) {
+    const auto identifier = [](uint16_t& target, bool& given) {
+        return [&target, &given](std::string_view v) {
             uint32_t value = 0;
             std::string error = parseNumber(v, 0x7FF, value, "an identifier from 0 to 0x7FF");
             target = static_cast<uint16_t>(value);
+            given = true;
             return error;
         };
     };
@@ -332,8 +333,8 @@ std::vector<CommandLineOption> optionTable(Options& o)
              return vbus::isValidBusName(o.bus) ? std::string()
                                                 : "'" + o.bus + "' is not a bus name (1..64 of A-Z a-z 0-9 _ . -)";
          }},
-        {"rx", true, identifier(d.rx_id)},
-        {"tx", true, identifier(d.tx_id)},
+        {"rx", true, identifier(d.rx_id, o.rx_given)},
+        {"tx", true, identifier(d.tx_id, o.tx_given)},
         {"description", true,
          [&o](std::string_view v) {
              o.description = v;
@@ -502,6 +503,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
 DeviceConfig makeDeviceConfig(const Options& options, const Description& description)
 {
     DeviceConfig config = options.device;
+    // The description names the identifiers from the tool's side: the tool
+    // receives the device's answers on rxid and sends its requests on txid.
+    if (!options.rx_given && description.tool_tx_id)
+        config.rx_id = *description.tool_tx_id;
+    if (!options.tx_given && description.tool_rx_id)
+        config.tx_id = *description.tool_rx_id;
     config.params.clear();
     // A parameter may stand in several lists: its first entry gives access
     // and type, the first entry with a valueHex its value.
@@ -541,8 +548,10 @@ identifier, answers on its transmit identifier, and greets at start.
 
 Bus and description:
   --bus BUS               virtual bus to join (required)
-  --rx ID                 identifier it listens on (default 0x100)
-  --tx ID                 identifier it answers on (default 0x101)
+  --rx ID                 identifier it listens on (default: the description's
+                          canconfig txid, else 0x100)
+  --tx ID                 identifier it answers on (default: the description's
+                          canconfig rxid, else 0x101)
   --description FILE      device description (default: examples/device.xml in
                           the working directory, else in the source tree)
   --no-description        only the built-in parameters and --param ones

@@ -156,6 +156,18 @@ TEST_F(EcuSim, KeepsAnsweringAfterMalformedFrames)
     EXPECT_EQ(valueAnswer(2, 0x01020300), answer);
 }
 
+TEST_F(EcuSim, MeetsTheToolOnTheIdentifiersOfTheDescription)
+{
+    const std::string description = dir_ + "/ids.xml";
+    std::ofstream(description) << "<cfg><header><canconfig><rxid>0x321</rxid><txid>0x320</txid></canconfig></header>"
+                                  "<paramlist><param><name>p</name><nr>0x50</nr><valueHex>2A</valueHex></param>"
+                                  "</paramlist></cfg>";
+    start({"--description", description});
+    EXPECT_EQ(greeting(0x321, 0x320), nextPayload(0x321));
+    client_->send(frameOn(0x320, words(4, 0x50, 0)));
+    EXPECT_EQ(valueAnswer(0x50, 0x2A), nextPayload(0x321));
+}
+
 TEST_F(EcuSim, RunsTheExampleDescriptionWithTraffic)
 {
     const char* source = std::getenv("DEDID_TEST_SOURCE_DIR");

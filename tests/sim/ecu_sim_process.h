@@ -79,9 +79,9 @@ protected:
         }
     }
 
-    ProtocolFrame nextPayload()
+    ProtocolFrame nextPayload(uint32_t id = kTx)
     {
-        const vbus::Frame frame = next();
+        const vbus::Frame frame = next(id);
         EXPECT_EQ(8, frame.len);
         ProtocolFrame payload{};
         std::copy(std::begin(frame.data), std::end(frame.data), payload.begin());
