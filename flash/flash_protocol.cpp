@@ -51,10 +51,12 @@ bool IsFlashRequest(std::uint8_t first_byte)
     return (first_byte & kFlashProgramFlag) != 0;
 }
 
-std::optional<FlashAnswer> DecodeFlashAnswer(const ProtocolFrame& frame)
+std::optional<FlashAnswer> DecodeFlashAnswer(std::span<const std::uint8_t> data)
 {
-    if (frame[0] & kFlashProgramFlag)
+    if (data.empty() || (data[0] & kFlashProgramFlag))
         return std::nullopt;
+    ProtocolFrame frame{};
+    std::copy_n(data.begin(), std::min(data.size(), frame.size()), frame.begin());
     FlashAnswer answer;
     answer.status = frame[0] & kFlashStatusMask;
     answer.buffer = static_cast<FlashBuffer>(frame[0] & kFlashBufferBit);

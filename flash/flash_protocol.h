@@ -63,8 +63,9 @@ struct FlashAnswer {
     std::uint32_t address = 0;            // blank check: bytes 4..7, the first address not blank
     bool operator==(const FlashAnswer&) const = default;
 };
-// Nothing when bit 7 of the first byte is set: no flash answer.
-std::optional<FlashAnswer> DecodeFlashAnswer(const ProtocolFrame& frame);
+// Nothing when the frame is empty or bit 7 of its first byte is set: no
+// flash answer. Bytes a short frame lacks read as 0.
+std::optional<FlashAnswer> DecodeFlashAnswer(std::span<const std::uint8_t> data);
 
 // The device's answers: a bare status (with the buffer of a program block),
 // the CRC of the flash, and the result of a blank check (nothing: blank).

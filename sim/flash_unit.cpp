@@ -6,7 +6,7 @@
 
 namespace sim {
 
-FlashUnit::FlashUnit(std::optional<FlashNak> nak) : flash_(kSize, 0xFF), nak_(nak)
+FlashUnit::FlashUnit(std::optional<FlashNak> nak) : flash_(kSize, FlashImage::kErased), nak_(nak)
 {}
 
 void FlashUnit::enterFlashMode()
@@ -38,11 +38,12 @@ std::optional<ProtocolFrame> FlashUnit::handle(const ProtocolFrame& frame)
     switch (static_cast<FlashCommand>(frame[0])) {
     case FlashCommand::GetCrc: return EncodeFlashCrc(crc());
     case FlashCommand::Erase:
-        std::fill(flash_.begin(), flash_.end(), 0xFF);
+        std::fill(flash_.begin(), flash_.end(), FlashImage::kErased);
         crc_.reset();
         break;
     case FlashCommand::BlankCheck: {
-        const auto used = std::find_if(flash_.begin(), flash_.end(), [](uint8_t b) { return b != 0xFF; });
+        const auto used =
+            std::find_if(flash_.begin(), flash_.end(), [](uint8_t b) { return b != FlashImage::kErased; });
         if (used == flash_.end())
             return EncodeFlashBlankCheck(std::nullopt);
         return EncodeFlashBlankCheck(static_cast<uint32_t>(used - flash_.begin()));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "flash/flash_image.h"
 #include "flash/flash_protocol.h"
 #include "sim/device_config.h"
 
@@ -15,7 +16,7 @@ namespace sim {
 
 class FlashUnit {
 public:
-    static constexpr uint32_t kSize = 0x400000;
+    static constexpr uint32_t kSize = FlashImage::kSize;
 
     // The device's refusal codes (answer status bits 0..4).
     static constexpr uint8_t kNakBadFrameNumber = 0x02;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "flash/flash_protocol.h"
 #include "platform/canframe/bus_name.h"
 #include "sim/numbers.h"
 #include "sim/sim_device.h"
@@ -277,7 +278,8 @@ std::string parseFlashNak(std::string_view text, FlashNak& out)
 {
     const Split parts = splitOnce(text, ':');
     const auto block = parseUnsigned(parts.head);
-    const auto code = parseUnsigned(parts.tail.value_or("1"), 0x1E);
+    // Any status but 0 (positive) and kFlashNotInFlashMode is a refusal.
+    const auto code = parseUnsigned(parts.tail.value_or("1"), kFlashNotInFlashMode - 1);
     if (!block || *block == 0 || !code || *code == 0)
         return "'" + std::string(text) + "' is not BLOCK[:CODE] with a block from 1 and a code 1..0x1E";
     out.block = *block;

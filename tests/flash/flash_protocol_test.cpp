@@ -76,9 +76,14 @@ TEST(FlashProtocol, AnswerBytes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeFlashAnswer(c.bytes), c.answer) << c.what;
-    // Bit 7 set: a parameter answer, never a flash answer.
+    // Bit 7 set: a parameter answer, never a flash answer; an empty frame
+    // carries no status and must not read as a positive answer.
     EXPECT_FALSE(DecodeFlashAnswer(ProtocolFrame{0x80}));
     EXPECT_FALSE(DecodeFlashAnswer(ProtocolFrame{0x9F}));
+    EXPECT_FALSE(DecodeFlashAnswer(std::span<const uint8_t>()));
+    // A short frame: the bytes it lacks read as 0.
+    const uint8_t crc_high_only[] = {0x00, 0x1D};
+    EXPECT_EQ(DecodeFlashAnswer(crc_high_only), (FlashAnswer{kFlashStatusOk, FlashBuffer::A, 0x1D00, false, 0}));
 
     EXPECT_EQ(EncodeFlashStatus(kFlashStatusOk, FlashBuffer::B), (ProtocolFrame{0x40}));
     EXPECT_EQ(EncodeFlashStatus(kFlashNotInFlashMode), (ProtocolFrame{0x1F}));
