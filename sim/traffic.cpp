@@ -44,10 +44,11 @@ vbus::Frame TrafficGenerator::frameFor(const CanMessageLayout& message, uint32_t
     }
     vbus::Frame frame;
     frame.id = message.id;
-    frame.len = message.dlc;
+    // A frame carries at most eight bytes, whatever length a layout names.
+    frame.len = static_cast<uint8_t>(std::min<unsigned>(message.dlc, sizeof frame.data));
     // A big-endian message carries the same bytes in reverse order.
-    for (unsigned i = 0; i < message.dlc; ++i) {
-        const unsigned position = message.big_endian ? message.dlc - 1 - i : i;
+    for (unsigned i = 0; i < frame.len; ++i) {
+        const unsigned position = message.big_endian ? frame.len - 1u - i : i;
         frame.data[position] = static_cast<uint8_t>(word >> (8 * i));
     }
     return frame;

@@ -34,6 +34,13 @@ TEST(SimTraffic, SignalsMoveInTheirBitsAndByteOrder)
     // Bits past the frame or past 64 are dropped, never written out of bounds.
     const CanMessageLayout odd{"odd", 0x10, 2, false, {{60, 64, false}}};
     EXPECT_EQ(2, TrafficGenerator::frameFor(odd, 0xFFFF).len);
+    // A layout longer than a frame gives a full frame, nothing beyond it.
+    for (const bool big_endian : {false, true}) {
+        const CanMessageLayout long_layout{"long", 0x11, 12, big_endian, {}};
+        const vbus::Frame full = TrafficGenerator::frameFor(long_layout, 0x0102);
+        EXPECT_EQ(8, full.len);
+        EXPECT_EQ(big_endian ? 0x02 : 0x01, full.data[big_endian ? 7 : 1]);
+    }
 }
 
 TEST(SimTraffic, KeepsTheRateTakingMessagesInTurn)
