@@ -3,7 +3,7 @@
 // request as soon as the answer is in (every answer checked for the number
 // asked), and the frame rate of the traffic generator with a loss check
 // (frames sent by the generator's counters against frames received, gaps,
-// late or repeated frames, overrun reports of the driver).
+// late or repeated frames, and the losses the driver reports itself).
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -119,7 +119,7 @@ public:
     }
 
     // Waits up to timeout_ms for the reception event, then appends every data
-    // frame that waits; status frames are counted, overrun reports apart.
+    // frame that waits; of the status frames only overrun reports count.
     size_t read(std::vector<CanMsg>& out, int timeout_ms)
     {
         pollfd wait{event_, POLLIN, 0};
@@ -131,7 +131,11 @@ public:
         CanMsg msg;
         while (CAN_Read(handle_, &msg, nullptr, nullptr) == CAN_ERR_OK) {
             if (msg.msgtype == CAN_MSGTYPE_STATUS) {
-                overrun_reports_ += (msg.data[3] & CAN_ERR_QOVERRUN) != 0;
+                // An overrun report carries the number of frames lost in bytes 4..7.
+                if (msg.data[3] & CAN_ERR_QOVERRUN) {
+                    ++overrun_reports_;
+                    reported_lost_ += GetBigEndian(&msg.data[4], 4);
+                }
                 continue;
             }
             out.push_back(msg);
@@ -160,6 +164,7 @@ public:
     }
 
     uint64_t overrunReports() const { return overrun_reports_; }
+    uint64_t reportedLost() const { return reported_lost_; }
 
 private:
     DriverClient() = default;
@@ -174,6 +179,7 @@ private:
     HCANNET net_ = 0;
     int event_ = -1;
     uint64_t overrun_reports_ = 0;
+    uint64_t reported_lost_ = 0;
 };
 
 std::vector<std::string> simCommand(const std::vector<std::string>& options)
@@ -329,11 +335,12 @@ void measureTraffic(const std::string& description, const std::string& rate)
         rate.c_str(), per_second, per_second / kBusLimitFramesPerSecond, kTrafficGoal);
     std::printf(
         "  loss check: %llu sent (by the counters), %llu received, %llu missing in %llu gaps (%.3f %%), "
-        "%llu repeated or out of order, %llu overrun reports\n",
+        "%llu repeated or out of order, %llu overrun reports of the driver telling of %llu lost frames\n",
         static_cast<unsigned long long>(total.next), static_cast<unsigned long long>(total.received),
         static_cast<unsigned long long>(total.missing), static_cast<unsigned long long>(total.gaps),
         total.next ? 100.0 * total.missing / total.next : 0.0, static_cast<unsigned long long>(total.late),
-        static_cast<unsigned long long>(client->overrunReports()));
+        static_cast<unsigned long long>(client->overrunReports()),
+        static_cast<unsigned long long>(client->reportedLost()));
 }
 
 // The net the clients join: a virtual USB adapter on the bench's bus, found
