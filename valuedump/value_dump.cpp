@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "param/param_protocol.h"
 #include "valuedump/answer_wait.h"
 #include "valuedump/number_text.h"
 #include "valuedump/output_path.h"
@@ -51,36 +52,20 @@ bool OpenCan(RunRecord& run, const std::string& net, const ValueDumpServices& se
            run.can->RegisterFilter(run.request.identifier, run.answer.identifier) == 0;
 }
 
-void PutBigEndian(uint8_t* bytes, uint32_t value, int count)
-{
-    for (int i = count - 1; i >= 0; --i) {
-        bytes[i] = static_cast<uint8_t>(value);
-        value >>= 8;
-    }
-}
-
-uint32_t BigEndianValue(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
 // Sends the read request for `number` (carrying the stored value) and waits
 // for the answer; on success the stored value is the device's.
 unsigned ReadParam(RunRecord& run, uint16_t number, uint32_t& value, const DumpClock& clock)
 {
     CanFrame& request = run.request;
-    request.length = 8;
-    request.data[0] = 0x04;
-    request.data[1] = 0x00;
-    PutBigEndian(&request.data[2], number, 2);
-    PutBigEndian(&request.data[4], value, 4);
+    const ProtocolFrame bytes = EncodeParamRequest({ParamCommand::ReadParameter, 0, number, value});
+    request.length = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), request.data);
     if (run.can->Write(&request) != 0) {
         return kParamError;
     }
     const unsigned status = WaitParamAnswer(*run.can, request, run.answer.identifier, clock, run.answer);
     if (status == kParamOk) {
-        value = BigEndianValue(&run.answer.data[4]);
+        value = ParamAnswerValue(run.answer);
     }
     return status;
 }
