@@ -8,6 +8,7 @@
 
 #include "device/ring_values.h"
 #include "device/text_values.h"
+#include "device/xml_access.h"
 #include "sim/numbers.h"
 
 namespace sim {
@@ -93,10 +94,27 @@ private:
 
     void readHeader(const pugi::xml_node& header, Description& out)
     {
+        for (const pugi::xml_node& config : header.children("canconfig"))
+            readCanConfig(config, out);
         for (const pugi::xml_node& component : header.child("componentlist").children("component")) {
             if (trimmed(component.text().as_string()) == "EV_LOG_RealTime" &&
                 std::string_view(component.attribute("visible").value()) == "true")
                 out.realtime_stamps = true;
+        }
+    }
+
+    // As the tool applies canconfig: in document order, each identifier from
+    // 1 to 0x7FF replacing the one before, anything else ignored.
+    static void readCanConfig(const pugi::xml_node& config, Description& out)
+    {
+        for (const pugi::xml_node& entry : config.children()) {
+            const std::string_view name = entry.name();
+            if (name != "rxid" && name != "txid")
+                continue;
+            const int32_t id = xmlConvValueToNumber(xmlGetElementValue(entry));
+            if (id <= 0 || id > 0x7FF)
+                continue;
+            (name == "rxid" ? out.tool_rx_id : out.tool_tx_id) = static_cast<uint16_t>(id);
         }
     }
 
@@ -163,7 +181,7 @@ private:
 
     void readTable(const pugi::xml_node& node, Description& out)
     {
-        TableSpec table;
+        TableSetup table;
         table.name = childText(node, "name");
         const auto address = readTableRef(childText(node, "address"));
         const auto size = readTableRef(childText(node, "size"));
@@ -194,7 +212,7 @@ private:
 
     void readMessage(const pugi::xml_node& node, Description& out)
     {
-        CanMessageSpec message;
+        CanMessageLayout message;
         message.name = childText(node, "name");
         const auto id = describedNumber(childText(node, "canid"), 0x7FF);
         const auto dlc = describedNumber(childText(node, "dlc"), 8);
@@ -211,7 +229,7 @@ private:
             warn(node, "CAN message '" + message.name + "': byte order '" + std::string(order) +
                            "' unknown, little-endian used");
         for (const pugi::xml_node& signal : node.children("signal")) {
-            SignalSpec layout;
+            SignalLayout layout;
             layout.start_bit = describedNumber(childText(signal, "startbit"), 64).value_or(0);
             layout.bit_count = describedNumber(childText(signal, "nbits"), 64).value_or(0);
             layout.is_float = std::string_view(signal.child("sigtype").attribute("type").value()) == "MDF_VALUE_FLOAT";

@@ -1,7 +1,7 @@
 #pragma once
 // Reads what the simulated device needs of a device description: its
 // parameters with access and initial values, its tables, its CAN messages,
-// and whether its error log uses real-time stamps.
+// its CAN identifiers, and whether its error log uses real-time stamps.
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +19,13 @@ struct DescribedParam {
 
 struct Description {
     std::vector<DescribedParam> params;
-    std::vector<TableSpec> tables;
-    std::vector<CanMessageSpec> messages;
+    std::vector<TableSetup> tables;
+    std::vector<CanMessageLayout> messages;
     bool realtime_stamps = false;
+    // The identifiers of canconfig, named as the tool uses them: it receives
+    // answers on rxid and sends requests on txid.
+    std::optional<uint16_t> tool_rx_id;
+    std::optional<uint16_t> tool_tx_id;
 };
 
 // Fails (false, with a message in error) only when the file cannot be read or

@@ -13,32 +13,13 @@ namespace sim {
 constexpr uint8_t kAccessRead = 1;
 constexpr uint8_t kAccessWrite = 2;
 
-// Well-known parameter numbers.
-constexpr uint16_t kParamLogin = 0;
-constexpr uint16_t kParamLoginComplement = 1;
-constexpr uint16_t kParamSoftwareVersion = 2;
-constexpr uint16_t kParamIdentAddress = 3;
-constexpr uint16_t kParamProductionDate = 4;
-constexpr uint16_t kParamSerialNumber = 5;
-constexpr uint16_t kParamErrorLogAddress = 16;
-constexpr uint16_t kParamErrorLogSize = 17;
-constexpr uint16_t kParamErrorLogIndex = 18;
-constexpr uint16_t kParamErrorCategories = 19;
-constexpr uint16_t kParamErrorLevel = 20;
-constexpr uint16_t kParamDebugSwitches = 21;
-constexpr uint16_t kParamDebugLamps = 22;
-constexpr uint16_t kParamFlashMode = 25;
-constexpr uint16_t kParamResetCommand = 0x40FF;
-
-constexpr uint32_t kFlashModeKey = 0x6B2D;
-
 struct ValueRange {
     int64_t min = 0;
     int64_t max = 0;
     bool clamp = false;  // store the nearest limit (status 17) instead of refusing (status 16)
 };
 
-struct ParamSpec {
+struct ParamSetup {
     uint32_t value = 0;
     uint8_t access = kAccessRead | kAccessWrite;
     bool is_signed = false;     // ranges compare the value as a signed number
@@ -58,25 +39,25 @@ struct TableRef {
     bool is_parameter = false;
 };
 
-struct TableSpec {
+struct TableSetup {
     std::string name;
     TableRef address;
     TableRef size;             // in elements
     uint8_t element_code = 1;  // 1 char, 2 short, 4 long, 20 float
 };
 
-struct SignalSpec {
+struct SignalLayout {
     unsigned start_bit = 0;
     unsigned bit_count = 0;
     bool is_float = false;
 };
 
-struct CanMessageSpec {
+struct CanMessageLayout {
     std::string name;
     uint16_t id = 0;
     uint8_t dlc = 8;
     bool big_endian = false;
-    std::vector<SignalSpec> signals;
+    std::vector<SignalLayout> signals;
 };
 
 struct MemoryBlock {
@@ -111,13 +92,13 @@ struct FlashNak {
 struct DeviceConfig {
     uint16_t rx_id = 0x100;
     uint16_t tx_id = 0x101;
-    std::map<uint16_t, ParamSpec> params;
+    std::map<uint16_t, ParamSetup> params;
     std::string password = "dedid";
     std::string ident = "ecu-sim simulated ECU";
     std::vector<ErrorEntry> error_log;
     std::optional<uint16_t> error_log_size{};  // else parameter 17 if given, else 16
     bool realtime_stamps = false;
-    std::vector<TableSpec> tables;
+    std::vector<TableSetup> tables;
     std::vector<MemoryBlock> memory;
     std::vector<ScheduledEvent> events;
     Faults faults;

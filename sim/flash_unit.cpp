@@ -5,26 +5,8 @@
 #include "flash/crc16.h"
 
 namespace sim {
-namespace {
 
-constexpr uint8_t kPing = 0x7F;
-constexpr uint8_t kGetCrc = 0x7E;
-constexpr uint8_t kErase = 0x61;
-constexpr uint8_t kBlankCheck = 0x60;
-constexpr uint8_t kProgramFlag = 0x80;
-constexpr uint8_t kBufferBit = 0x40;
-constexpr uint8_t kFrameNumberMask = 0x3F;
-
-Payload answer(uint8_t first_byte)
-{
-    Payload payload{};
-    payload[0] = first_byte;
-    return payload;
-}
-
-}  // namespace
-
-FlashUnit::FlashUnit(std::optional<FlashNak> nak) : flash_(kSize, 0xFF), nak_(nak)
+FlashUnit::FlashUnit(std::optional<FlashNak> nak) : flash_(kSize, FlashImage::kErased), nak_(nak)
 {}
 
 void FlashUnit::enterFlashMode()
@@ -40,104 +22,84 @@ void FlashUnit::leaveFlashMode()
     buffers_ = {};
 }
 
-bool FlashUnit::isFlashCommand(uint8_t command)
+std::optional<ProtocolFrame> FlashUnit::handle(const ProtocolFrame& frame)
 {
-    return command == kPing || command == kGetCrc || command == kErase || command == kBlankCheck ||
-           (command & kProgramFlag);
-}
-
-std::optional<Payload> FlashUnit::handle(const Payload& frame)
-{
-    const uint8_t command = frame[0];
-    if (command & kProgramFlag) {
+    if (const auto program_frame = DecodeFlashProgramFrame(frame)) {
         if (active_)
-            return program(command, frame);
+            return program(*program_frame);
         // A whole block is one command: refuse it once, at its first frame.
-        if ((command & kFrameNumberMask) == 0)
-            return answer(kNotInFlashMode | (command & kBufferBit));
+        if (program_frame->sequence == 0)
+            return EncodeFlashStatus(kFlashNotInFlashMode, program_frame->buffer);
         return std::nullopt;
     }
     if (!active_)
-        return answer(kNotInFlashMode);
+        return EncodeFlashStatus(kFlashNotInFlashMode);
 
-    Payload reply = answer(0);
-    switch (command) {
-    case kGetCrc: {
-        const uint16_t value = crc();
-        reply[1] = static_cast<uint8_t>(value >> 8);
-        reply[2] = static_cast<uint8_t>(value);
-        break;
-    }
-    case kErase:
-        std::fill(flash_.begin(), flash_.end(), 0xFF);
+    switch (static_cast<FlashCommand>(frame[0])) {
+    case FlashCommand::GetCrc: return EncodeFlashCrc(crc());
+    case FlashCommand::Erase:
+        std::fill(flash_.begin(), flash_.end(), FlashImage::kErased);
         crc_.reset();
         break;
-    case kBlankCheck: {
-        const auto used = std::find_if(flash_.begin(), flash_.end(), [](uint8_t b) { return b != 0xFF; });
-        if (used == flash_.end()) {
-            reply[1] = 1;
-        } else {
-            const auto address = static_cast<uint32_t>(used - flash_.begin());
-            for (int i = 0; i < 4; ++i)
-                reply[4 + i] = static_cast<uint8_t>(address >> (24 - 8 * i));
-        }
-        break;
+    case FlashCommand::BlankCheck: {
+        const auto used =
+            std::find_if(flash_.begin(), flash_.end(), [](uint8_t b) { return b != FlashImage::kErased; });
+        if (used == flash_.end())
+            return EncodeFlashBlankCheck(std::nullopt);
+        return EncodeFlashBlankCheck(static_cast<uint32_t>(used - flash_.begin()));
     }
-    default:  // ping
-        break;
+    case FlashCommand::Ping: break;
     }
-    return reply;
+    return EncodeFlashStatus(kFlashStatusOk);
 }
 
-std::optional<Payload> FlashUnit::program(uint8_t command, const Payload& frame)
+std::optional<ProtocolFrame> FlashUnit::program(const FlashProgramFrame& frame)
 {
-    const uint8_t buffer_bit = command & kBufferBit;
-    Buffer& buffer = buffers_[buffer_bit ? 1 : 0];
-    const uint8_t number = command & kFrameNumberMask;
-    if (number == 0) {
-        // Bytes 1..3 are address bits 23..0; a block starts at a 256-byte boundary.
-        const uint32_t address = (uint32_t{frame[1]} << 16) | (uint32_t{frame[2]} << 8) | frame[3];
-        if (frame[3] != 0 || address >= kSize)
-            return refuse(buffer, kNakBadAddress | buffer_bit);
+    Buffer& buffer = buffers_[frame.buffer == FlashBuffer::B ? 1 : 0];
+    if (frame.sequence == 0) {
+        // A block starts at a 256-byte boundary.
+        if (frame.address % kFlashBlockSize != 0 || frame.address >= kSize)
+            return refuse(buffer, kNakBadAddress, frame.buffer);
         buffer = {};
-        buffer.address = address;
-        std::copy(frame.begin() + 4, frame.end(), buffer.bytes.begin());
+        buffer.address = frame.address;
+        std::copy(frame.bytes.begin(), frame.bytes.end(), buffer.bytes.begin());
         buffer.next_frame = 1;
         return std::nullopt;
     }
     // One refusal per block: the tool stops at the first one anyway.
     if (buffer.refused)
         return std::nullopt;
-    if (number >= kFramesPerBlock)
-        return refuse(buffer, kNakBadFrameNumber | buffer_bit);
-    if (number != buffer.next_frame)
-        return refuse(buffer, kNakOutOfSequence | buffer_bit);
-    std::copy(frame.begin() + 1, frame.end(), buffer.bytes.begin() + 4 + 7 * (number - 1));
+    if (frame.sequence >= kFlashFramesPerBlock)
+        return refuse(buffer, kNakBadFrameNumber, frame.buffer);
+    if (frame.sequence != buffer.next_frame)
+        return refuse(buffer, kNakOutOfSequence, frame.buffer);
+    std::copy(frame.bytes.begin(), frame.bytes.end(),
+              buffer.bytes.begin() + kFlashFirstFrameBytes + kFlashFrameBytes * (frame.sequence - 1));
     ++buffer.next_frame;
-    if (number + 1 < kFramesPerBlock)
+    if (frame.sequence + 1 < kFlashFramesPerBlock)
         return std::nullopt;
-    return finishBlock(buffer, buffer_bit);
+    return finishBlock(buffer, frame.buffer);
 }
 
-Payload FlashUnit::refuse(Buffer& buffer, uint8_t answer_byte)
+ProtocolFrame FlashUnit::refuse(Buffer& buffer, uint8_t code, FlashBuffer which)
 {
     buffer = {};
     buffer.refused = true;
-    return answer(answer_byte);
+    return EncodeFlashStatus(code, which);
 }
 
-std::optional<Payload> FlashUnit::finishBlock(Buffer& buffer, uint8_t buffer_bit)
+std::optional<ProtocolFrame> FlashUnit::finishBlock(Buffer& buffer, FlashBuffer which)
 {
     const Buffer block = buffer;
     buffer = {};
     ++blocks_received_;
     if (nak_ && nak_->block == blocks_received_)
-        return answer(static_cast<uint8_t>((nak_->code & 0x1F) | buffer_bit));
+        return EncodeFlashStatus(nak_->code, which);
     // Programming can only clear bits: writing over unerased cells keeps their zeros.
-    for (uint32_t i = 0; i < kBlockSize; ++i)
+    for (uint32_t i = 0; i < kFlashBlockSize; ++i)
         flash_[block.address + i] &= block.bytes[i];
     crc_.reset();
-    return answer(buffer_bit);
+    return EncodeFlashStatus(kFlashStatusOk, which);
 }
 
 uint16_t FlashUnit::crc()

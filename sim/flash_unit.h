@@ -8,20 +8,17 @@
 #include <optional>
 #include <vector>
 
+#include "flash/flash_image.h"
+#include "flash/flash_protocol.h"
 #include "sim/device_config.h"
 
 namespace sim {
 
-using Payload = std::array<uint8_t, 8>;
-
 class FlashUnit {
 public:
-    static constexpr uint32_t kSize = 0x400000;
-    static constexpr uint32_t kBlockSize = 256;
-    static constexpr uint8_t kFramesPerBlock = 37;
+    static constexpr uint32_t kSize = FlashImage::kSize;
 
-    // Answer status codes (bits 0..4 of the answer's first byte).
-    static constexpr uint8_t kNotInFlashMode = 0x1F;
+    // The device's refusal codes (answer status bits 0..4).
     static constexpr uint8_t kNakBadFrameNumber = 0x02;
     static constexpr uint8_t kNakOutOfSequence = 0x03;
     static constexpr uint8_t kNakBadAddress = 0x04;
@@ -32,10 +29,8 @@ public:
     void leaveFlashMode();
     bool inFlashMode() const { return active_; }
 
-    // True for the first bytes that are flash commands.
-    static bool isFlashCommand(uint8_t command);
-    // Handles one command frame; returns the answer, if any.
-    std::optional<Payload> handle(const Payload& frame);
+    // Handles one flash request (IsFlashRequest); returns the answer, if any.
+    std::optional<ProtocolFrame> handle(const ProtocolFrame& frame);
 
     const std::vector<uint8_t>& contents() const { return flash_; }
 
@@ -44,12 +39,12 @@ private:
         uint32_t address = 0;
         uint8_t next_frame = 0;  // 0: idle, waiting for a first frame
         bool refused = false;    // its block was refused: the block's other frames are dropped
-        std::array<uint8_t, kBlockSize> bytes{};
+        std::array<uint8_t, kFlashBlockSize> bytes{};
     };
 
-    std::optional<Payload> program(uint8_t command, const Payload& frame);
-    static Payload refuse(Buffer& buffer, uint8_t answer_byte);
-    std::optional<Payload> finishBlock(Buffer& buffer, uint8_t buffer_bit);
+    std::optional<ProtocolFrame> program(const FlashProgramFrame& frame);
+    static ProtocolFrame refuse(Buffer& buffer, uint8_t code, FlashBuffer which);
+    std::optional<ProtocolFrame> finishBlock(Buffer& buffer, FlashBuffer which);
     uint16_t crc();
 
     std::vector<uint8_t> flash_;

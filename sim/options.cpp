@@ -5,6 +5,7 @@
 #include <set>
 #include <string_view>
 
+#include "flash/flash_protocol.h"
 #include "platform/canframe/bus_name.h"
 #include "sim/numbers.h"
 #include "sim/sim_device.h"
@@ -28,10 +29,20 @@ Split splitOnce(std::string_view text, char separator)
     return {text.substr(0, at), text.substr(at + 1)};
 }
 
+// 'text', for messages. Built by appending: g++ 12 at -O3 takes a string
+// inserted in front of a temporary for an overlapping copy (-Wrestrict).
+std::string quoted(std::string_view text)
+{
+    std::string out(1, '\'');
+    out.append(text);
+    out += '\'';
+    return out;
+}
+
 // Every value parser returns an empty text on success, else what is wrong.
 using Handler = std::function<std::string(std::string_view)>;
 
-struct OptionSpec {
+struct CommandLineOption {
     const char* name;
     bool takes_value;
     Handler handle;
@@ -41,7 +52,7 @@ std::string parseNumber(std::string_view text, uint32_t max, uint32_t& out, cons
 {
     const auto value = parseUnsigned(text, max);
     if (!value)
-        return "'" + std::string(text) + "' is not " + what;
+        return quoted(text) + " is not " + what;
     out = *value;
     return {};
 }
@@ -78,7 +89,7 @@ std::string parseParam(std::string_view text, ParamOverride& out)
     const Split value = splitOnce(*parts.tail, ':');
     const auto number = parseInteger(value.head);
     if (!number || *number < INT32_MIN)
-        return "'" + std::string(value.head) + "' is not a 32-bit value";
+        return quoted(value.head) + " is not a 32-bit value";
     out.value = static_cast<uint32_t>(*number);
     if (value.tail) {
         uint8_t access = 0;
@@ -101,7 +112,7 @@ std::string parseRange(std::string_view text, bool clamp, ParamOverride& out)
     const auto min = parseInteger(limits.head);
     const auto max = parseInteger(*limits.tail);
     if (!min || !max || *min > *max)
-        return "'" + std::string(*parts.tail) + "' is not a range MIN:MAX with MIN <= MAX";
+        return quoted(*parts.tail) + " is not a range MIN:MAX with MIN <= MAX";
     out.range = ValueRange{*min, *max, clamp};
     return {};
 }
@@ -131,7 +142,7 @@ std::string parseVersion(std::string_view text, uint32_t& out)
         const Split parts = splitOnce(rest, '.');
         const auto byte = parseUnsigned(parts.head, 255);
         if (!byte || (i < 3) != parts.tail.has_value())
-            return "'" + std::string(text) + "' is not a version A.B.C.D of four numbers 0..255";
+            return quoted(text) + " is not a version A.B.C.D of four numbers 0..255";
         out = (out << 8) | *byte;
         rest = parts.tail.value_or("");
     }
@@ -147,7 +158,7 @@ std::string parseDate(std::string_view text, uint32_t& out)
     const auto m = parseUnsigned(month.head, 12);
     const auto y = parseUnsigned(month.tail.value_or(""), 0xFFFF);
     if (!d || !m || !y || *d == 0 || *m == 0)
-        return "'" + std::string(text) + "' is not a date D.M.YYYY";
+        return quoted(text) + " is not a date D.M.YYYY";
     out = (*d << 24) | (*m << 16) | *y;
     return {};
 }
@@ -160,13 +171,13 @@ std::string parseError(std::string_view text, ErrorEntry& out)
     const auto c = parseUnsigned(code.head, 0xFFFF);
     const auto d = parseUnsigned(data.head, 0xFFFF);
     if (!c || *c == 0 || !d)
-        return "'" + std::string(text) + "' is not CODE[:DATA[:STAMP]] with a code 1..0xFFFF and data 0..0xFFFF";
+        return quoted(text) + " is not CODE[:DATA[:STAMP]] with a code 1..0xFFFF and data 0..0xFFFF";
     out.code = static_cast<uint16_t>(*c);
     out.data = static_cast<uint16_t>(*d);
     if (data.tail) {
         const auto stamp = parseUnsigned(*data.tail);
         if (!stamp)
-            return "'" + std::string(*data.tail) + "' is not a 32-bit time stamp";
+            return quoted(*data.tail) + " is not a 32-bit time stamp";
         out.stamp = *stamp;
     }
     return {};
@@ -186,7 +197,7 @@ std::string parseMemory(std::string_view text, MemoryBlock& out)
     for (size_t i = 0; i < hex.size(); i += 2) {
         const auto byte = parseHex(hex.substr(i, 2));
         if (!byte || hex[i] == 'x' || hex[i + 1] == 'x')
-            return "'" + std::string(hex.substr(i, 2)) + "' is not a hexadecimal byte";
+            return quoted(hex.substr(i, 2)) + " is not a hexadecimal byte";
         out.bytes.push_back(static_cast<uint8_t>(*byte));
     }
     return {};
@@ -202,7 +213,7 @@ std::string parseEvent(std::string_view text, ScheduledEvent& out)
     const auto start = parseUnsigned(times.head);
     const auto period = parseUnsigned(times.tail.value_or("0"));
     if (!start || !period)
-        return "'" + std::string(*at.tail) + "' is not MS[/PERIOD] in milliseconds";
+        return quoted(*at.tail) + " is not MS[/PERIOD] in milliseconds";
     out.at_ms = *start;
     out.period_ms = *period;
 
@@ -277,15 +288,16 @@ std::string parseFlashNak(std::string_view text, FlashNak& out)
 {
     const Split parts = splitOnce(text, ':');
     const auto block = parseUnsigned(parts.head);
-    const auto code = parseUnsigned(parts.tail.value_or("1"), 0x1E);
+    // Any status but 0 (positive) and kFlashNotInFlashMode is a refusal.
+    const auto code = parseUnsigned(parts.tail.value_or("1"), kFlashNotInFlashMode - 1);
     if (!block || *block == 0 || !code || *code == 0)
-        return "'" + std::string(text) + "' is not BLOCK[:CODE] with a block from 1 and a code 1..0x1E";
+        return quoted(text) + " is not BLOCK[:CODE] with a block from 1 and a code 1..0x1E";
     out.block = *block;
     out.code = static_cast<uint8_t>(*code);
     return {};
 }
 
-std::vector<OptionSpec> optionTable(Options& o)
+std::vector<CommandLineOption> optionTable(Options& o)
 {
     DeviceConfig& d = o.device;
     // Runs fill on a new parameter setting and keeps the setting when it is good.
@@ -307,11 +319,12 @@ std::vector<OptionSpec> optionTable(Options& o)
             });
         };
     };
-    const auto identifier = [](uint16_t& target) {
-        return [&target](std::string_view v) {
+    const auto identifier = [](uint16_t& target, bool& given) {
+        return [&target, &given](std::string_view v) {
             uint32_t value = 0;
             std::string error = parseNumber(v, 0x7FF, value, "an identifier from 0 to 0x7FF");
             target = static_cast<uint16_t>(value);
+            given = true;
             return error;
         };
     };
@@ -330,10 +343,10 @@ std::vector<OptionSpec> optionTable(Options& o)
          [&o](std::string_view v) {
              o.bus = v;
              return vbus::isValidBusName(o.bus) ? std::string()
-                                                : "'" + o.bus + "' is not a bus name (1..64 of A-Z a-z 0-9 _ . -)";
+                                                : quoted(o.bus) + " is not a bus name (1..64 of A-Z a-z 0-9 _ . -)";
          }},
-        {"rx", true, identifier(d.rx_id)},
-        {"tx", true, identifier(d.tx_id)},
+        {"rx", true, identifier(d.rx_id, o.rx_given)},
+        {"tx", true, identifier(d.tx_id, o.tx_given)},
         {"description", true,
          [&o](std::string_view v) {
              o.description = v;
@@ -451,7 +464,7 @@ std::vector<OptionSpec> optionTable(Options& o)
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
 {
-    const std::vector<OptionSpec> table = optionTable(options);
+    const std::vector<CommandLineOption> table = optionTable(options);
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "-h")
@@ -464,7 +477,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
         const Split parts = splitOnce(arg.substr(2), '=');
         const auto option =
-            std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return parts.head == s.name; });
+            std::find_if(table.begin(), table.end(), [&](const CommandLineOption& s) { return parts.head == s.name; });
         if (option == table.end()) {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
@@ -502,13 +515,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
 DeviceConfig makeDeviceConfig(const Options& options, const Description& description)
 {
     DeviceConfig config = options.device;
+    // The description names the identifiers from the tool's side: the tool
+    // receives the device's answers on rxid and sends its requests on txid.
+    if (!options.rx_given && description.tool_tx_id)
+        config.rx_id = *description.tool_tx_id;
+    if (!options.tx_given && description.tool_rx_id)
+        config.tx_id = *description.tool_rx_id;
     config.params.clear();
     // A parameter may stand in several lists: its first entry gives access
     // and type, the first entry with a valueHex its value.
     std::set<uint16_t> valued;
     for (const DescribedParam& described : description.params) {
         const auto [it, added] = config.params.try_emplace(
-            described.number, ParamSpec{0, described.access, described.is_signed, false, std::nullopt});
+            described.number, ParamSetup{0, described.access, described.is_signed, false, std::nullopt});
         if (described.value && valued.insert(described.number).second)
             it->second.value = *described.value;
     }
@@ -516,7 +535,7 @@ DeviceConfig makeDeviceConfig(const Options& options, const Description& descrip
     config.realtime_stamps = config.realtime_stamps || description.realtime_stamps;
 
     for (const ParamOverride& setting : options.overrides) {
-        ParamSpec& param = config.params.try_emplace(setting.number, defaultParameter(setting.number)).first->second;
+        ParamSetup& param = config.params.try_emplace(setting.number, defaultParameter(setting.number)).first->second;
         if (setting.value)
             param.value = *setting.value;
         if (setting.access)
@@ -541,8 +560,10 @@ identifier, answers on its transmit identifier, and greets at start.
 
 Bus and description:
   --bus BUS               virtual bus to join (required)
-  --rx ID                 identifier it listens on (default 0x100)
-  --tx ID                 identifier it answers on (default 0x101)
+  --rx ID                 identifier it listens on (default: the description's
+                          canconfig txid, else 0x100)
+  --tx ID                 identifier it answers on (default: the description's
+                          canconfig rxid, else 0x101)
   --description FILE      device description (default: examples/device.xml in
                           the working directory, else in the source tree)
   --no-description        only the built-in parameters and --param ones

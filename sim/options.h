@@ -26,6 +26,8 @@ struct Options {
     bool no_description = false;
     std::optional<uint32_t> traffic_rate;  // frames per second; 0: as fast as the bus takes
     DeviceConfig device;                   // everything but the parameters
+    bool rx_given = false;                 // --rx or --tx given: the description's identifiers do not count
+    bool tx_given = false;
     std::vector<ParamOverride> overrides;  // in command-line order
 };
 

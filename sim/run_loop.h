@@ -12,7 +12,7 @@ namespace sim {
 struct RunSettings {
     bool verbose = false;
     std::optional<uint32_t> traffic_rate;  // 0: as fast as the bus takes
-    std::vector<CanMessageSpec> messages;
+    std::vector<CanMessageLayout> messages;
 };
 
 // Returns the exit status: 0 after SIGINT or SIGTERM.

@@ -6,22 +6,11 @@
 #include <limits>
 
 #include "device/ring_values.h"
+#include "param/big_endian.h"
 #include "param/crc32.h"
 
 namespace sim {
 namespace {
-
-constexpr uint8_t kHeartbeat = 0;
-constexpr uint8_t kTableRead = 1;
-constexpr uint8_t kWriteParameter = 3;
-constexpr uint8_t kReadParameter = 4;
-constexpr uint8_t kTerminalInput = 8;
-
-constexpr uint8_t kTableData = 0x81;
-constexpr uint8_t kParameterValue = 0x84;
-constexpr uint8_t kGreeting = 0x89;
-constexpr uint8_t kStatus = 0xF0;
-constexpr uint8_t kTrap = 0xFF;
 
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
@@ -31,43 +20,16 @@ enum class ResetKind { None, Reset, FirmwareUpdate };
 
 ResetKind resetKind(uint32_t value)
 {
+    constexpr uint32_t kService = uint32_t{kServiceCode} << 16;
     switch (value) {
-    case 0x0F5F3868:
-    case 0x8A1C69DD:
-    case (kFlashModeKey << 16) | 0x8000:
-    case (kFlashModeKey << 16) | 0x80FF: return ResetKind::Reset;
-    case 0x7A6FD8CE:
-    case (kFlashModeKey << 16) | 0xC0FF: return ResetKind::FirmwareUpdate;
+    case kResetValueReset:
+    case kResetValueUpdateAndReset:
+    case kService | kResetCommandReset:
+    case kService | kResetCommandUpdateAndReset: return ResetKind::Reset;
+    case kResetValueFirmwareUpdate:
+    case kService | kResetCommandFirmwareUpdate: return ResetKind::FirmwareUpdate;
     default: return ResetKind::None;
     }
-}
-
-void putBigEndian(uint8_t* bytes, uint32_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
-}
-
-uint32_t getBigEndian(const uint8_t* bytes, int width)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-Payload wordsPayload(uint8_t command, uint16_t number, uint32_t value)
-{
-    Payload payload{};
-    payload[0] = command;
-    putBigEndian(&payload[2], number, 2);
-    putBigEndian(&payload[4], value, 4);
-    return payload;
-}
-
-Payload statusPayload(Status status, uint32_t value = 0)
-{
-    return wordsPayload(kStatus, static_cast<uint16_t>(status), value);
 }
 
 // Element i of a described table holds i, big-endian, as the element type.
@@ -77,9 +39,24 @@ std::vector<uint8_t> tablePattern(uint8_t element_code, uint32_t count)
     std::vector<uint8_t> bytes(size_t{count} * width);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t value = element_code == kTableElementFloat ? std::bit_cast<uint32_t>(static_cast<float>(i)) : i;
-        putBigEndian(&bytes[size_t{i} * width], value, static_cast<int>(width));
+        PutBigEndian(&bytes[size_t{i} * width], value, static_cast<int>(width));
     }
     return bytes;
+}
+
+// The fault "other-param": a value answer, or the status that ends a write,
+// becomes a value answer for the next parameter number.
+ProtocolFrame answerForOtherParameter(const ProtocolFrame& payload, uint16_t number)
+{
+    const auto answer = DecodeParamAnswer(payload);
+    const auto* value = answer ? std::get_if<ParameterValue>(&*answer) : nullptr;
+    const auto* status = answer ? std::get_if<StatusReport>(&*answer) : nullptr;
+    const auto other = static_cast<uint16_t>(number + 1);
+    if (value)
+        return EncodeParamAnswer(ParameterValue{other, value->value});
+    if (status && status->code == static_cast<uint16_t>(ParamStatusCode::CommandOk))
+        return EncodeParamAnswer(ParameterValue{other, status->value});
+    return payload;
 }
 
 }  // namespace
@@ -94,9 +71,9 @@ SimDevice::SimDevice(DeviceConfig config)
     placeMemory();
 }
 
-ParamSpec defaultParameter(uint16_t number)
+ParamSetup defaultParameter(uint16_t number)
 {
-    ParamSpec param;
+    ParamSetup param;
     switch (number) {
     case kParamSoftwareVersion:
         param.value = 0x01020300;  // 01-02-03
@@ -124,8 +101,8 @@ void SimDevice::installFixedParameters()
     // These numbers have a fixed meaning inside the device; only the
     // protection may be chosen from outside.
     const auto fixed = [this](uint16_t number, uint32_t value, uint8_t access) {
-        ParamSpec& param = params_[number];
-        param = ParamSpec{value, access, false, param.is_protected, std::nullopt};
+        ParamSetup& param = params_[number];
+        param = ParamSetup{value, access, false, param.is_protected, std::nullopt};
     };
     fixed(kParamLogin, 0, kAccessWrite);
     fixed(kParamLoginComplement, 0, kAccessWrite);
@@ -145,8 +122,8 @@ std::optional<uint32_t> SimDevice::configuredValue(uint16_t number) const
 // Makes a parameter read-only with a value the device derives itself.
 void SimDevice::setDerived(uint16_t number, uint32_t value)
 {
-    ParamSpec& param = params_[number];
-    param = ParamSpec{value, kAccessRead, false, param.is_protected, std::nullopt};
+    ParamSetup& param = params_[number];
+    param = ParamSetup{value, kAccessRead, false, param.is_protected, std::nullopt};
 }
 
 void SimDevice::placeMemory()
@@ -200,9 +177,9 @@ void SimDevice::placeErrorLog()
         // a minute from 2024-01-01 00:00:00 (real time).
         const uint32_t stamp = entry.stamp.value_or(config_.realtime_stamps ? 1704067200u + 60 * n : 50 * (n + 1));
         uint8_t* slot = &ring[(j % size) * 8];
-        putBigEndian(slot, entry.code, 2);
-        putBigEndian(slot + 2, entry.data, 2);
-        putBigEndian(slot + 4, stamp, 4);
+        PutBigEndian(slot, entry.code, 2);
+        PutBigEndian(slot + 2, entry.data, 2);
+        PutBigEndian(slot + 4, stamp, 4);
     }
     // The index points at the next slot to write, which is the oldest entry
     // once the ring is full; bit 15 tells that old entries were overwritten.
@@ -226,7 +203,7 @@ void SimDevice::placeTables()
             return std::nullopt;
         return it->second.value;
     };
-    for (const TableSpec& table : config_.tables) {
+    for (const TableSetup& table : config_.tables) {
         const auto address = resolve(table.address);
         const auto count = resolve(table.size);
         const uint32_t width = table.element_code & 0xF;
@@ -257,88 +234,87 @@ void SimDevice::receive(const vbus::Frame& frame, uint64_t now_ms, std::vector<v
     // (extended, remote, error) make the identifier differ.
     if (frame.id != config_.rx_id || frame.len != 8)
         return;
-    Payload request;
-    std::copy(std::begin(frame.data), std::end(frame.data), request.begin());
+    ProtocolFrame bytes;
+    std::copy(std::begin(frame.data), std::end(frame.data), bytes.begin());
 
-    switch (request[0]) {
-    case kHeartbeat: return;
-    case kTableRead:
-    case kWriteParameter:
-    case kReadParameter: {
-        std::vector<Payload> answers;
-        handleParameterRequest(request, answers);
-        std::optional<uint16_t> number;
-        if (request[0] != kTableRead)
-            number = static_cast<uint16_t>(getBigEndian(&request[2], 2));
-        sendAnswers(answers, number, now_ms, out);
-        if (reset_pending_)
-            reset(out);
-        return;
+    if (const auto request = DecodeParamRequest(bytes)) {
+        switch (request->command) {
+        case ParamCommand::Heartbeat: return;
+        case ParamCommand::TerminalInput: handleTerminal(bytes, out); return;
+        case ParamCommand::TableRead:
+        case ParamCommand::WriteParameter:
+        case ParamCommand::ReadParameter: {
+            std::vector<ProtocolFrame> answers;
+            handleParameterRequest(*request, answers);
+            std::optional<uint16_t> number;
+            if (request->command != ParamCommand::TableRead)
+                number = request->index;
+            sendAnswers(answers, number, now_ms, out);
+            if (reset_pending_)
+                reset(out);
+            return;
+        }
+        }
     }
-    case kTerminalInput: handleTerminal(request, out); return;
-    default: break;
-    }
-    if (FlashUnit::isFlashCommand(request[0])) {
-        if (const auto answer = flash_.handle(request))
+    if (IsFlashRequest(bytes[0])) {
+        if (const auto answer = flash_.handle(bytes))
             out.push_back(frameOf(*answer));
         return;
     }
-    out.push_back(frameOf(statusPayload(Status::InvalidCommand)));
+    out.push_back(frameOf(EncodeStatus(ParamStatusCode::InvalidCommand)));
 }
 
-void SimDevice::handleParameterRequest(const Payload& request, std::vector<Payload>& answers)
+void SimDevice::handleParameterRequest(const ParamRequest& request, std::vector<ProtocolFrame>& answers)
 {
-    const auto index = static_cast<uint16_t>(getBigEndian(&request[2], 2));
-    const uint32_t value = getBigEndian(&request[4], 4);
-    if (request[0] != kTableRead) {
-        if (const auto forced = config_.forced_status.find(index); forced != config_.forced_status.end()) {
-            const auto param = params_.find(index);
-            const uint32_t stored = param == params_.end() ? 0 : parameter(index);
-            answers.push_back(wordsPayload(kStatus, forced->second, stored));
+    if (request.command != ParamCommand::TableRead) {
+        if (const auto forced = config_.forced_status.find(request.index); forced != config_.forced_status.end()) {
+            const auto param = params_.find(request.index);
+            const uint32_t stored = param == params_.end() ? 0 : parameter(request.index);
+            answers.push_back(EncodeParamAnswer(StatusReport{forced->second, stored}));
             return;
         }
     }
-    switch (request[0]) {
-    case kTableRead: readTable(value, index, answers); break;
-    case kWriteParameter: writeParameter(index, value, answers); break;
-    default: readParameter(index, answers); break;
+    switch (request.command) {
+    case ParamCommand::TableRead: readTable(request.value, request.index, answers); break;
+    case ParamCommand::WriteParameter: writeParameter(request.index, request.value, answers); break;
+    default: readParameter(request.index, answers); break;
     }
 }
 
-bool SimDevice::accessible(const ParamSpec& param, uint8_t access) const
+bool SimDevice::accessible(const ParamSetup& param, uint8_t access) const
 {
     return (param.access & access) && (!param.is_protected || logged_in_);
 }
 
-void SimDevice::readParameter(uint16_t number, std::vector<Payload>& answers)
+void SimDevice::readParameter(uint16_t number, std::vector<ProtocolFrame>& answers)
 {
     const auto it = params_.find(number);
     if (it == params_.end())
-        answers.push_back(statusPayload(Status::InvalidAddress));
+        answers.push_back(EncodeStatus(ParamStatusCode::InvalidAddress));
     else if (!accessible(it->second, kAccessRead))
-        answers.push_back(statusPayload(Status::NoAccess));
+        answers.push_back(EncodeStatus(ParamStatusCode::NoAccess));
     else
-        answers.push_back(wordsPayload(kParameterValue, number, parameter(number)));
+        answers.push_back(EncodeParamAnswer(ParameterValue{number, parameter(number)}));
 }
 
-void SimDevice::writeParameter(uint16_t number, uint32_t value, std::vector<Payload>& answers)
+void SimDevice::writeParameter(uint16_t number, uint32_t value, std::vector<ProtocolFrame>& answers)
 {
     const auto it = params_.find(number);
     if (it == params_.end()) {
-        answers.push_back(statusPayload(Status::InvalidAddress));
+        answers.push_back(EncodeStatus(ParamStatusCode::InvalidAddress));
         return;
     }
     if (!accessible(it->second, kAccessWrite)) {
-        answers.push_back(statusPayload(Status::NoAccess));
+        answers.push_back(EncodeStatus(ParamStatusCode::NoAccess));
         return;
     }
-    const Status status = applyWrite(number, it->second, value);
+    const ParamStatusCode status = applyWrite(number, it->second, value);
     // Bytes 4..7 carry the stored value; the tool takes it from a status 17.
-    const bool stored = status == Status::Ok || status == Status::Changed;
-    answers.push_back(statusPayload(status, stored ? value : 0));
+    const bool stored = status == ParamStatusCode::CommandOk || status == ParamStatusCode::DataChanged;
+    answers.push_back(EncodeStatus(status, stored ? value : 0));
 }
 
-Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
+ParamStatusCode SimDevice::applyWrite(uint16_t number, ParamSetup& param, uint32_t& value)
 {
     bool changed = false;
     if (param.range) {
@@ -346,27 +322,27 @@ Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
         const int64_t kept = std::clamp(wanted, param.range->min, param.range->max);
         if (kept != wanted) {
             if (!param.range->clamp)
-                return Status::OutOfRange;
+                return ParamStatusCode::OutOfRange;
             value = static_cast<uint32_t>(kept);
             changed = true;
         }
     }
     switch (number) {
     case kParamFlashMode:
-        if (value == kFlashModeKey)
+        if (value == kServiceCode)
             flash_.enterFlashMode();
         else if (value == 0)
             flash_.leaveFlashMode();
         else
-            return Status::OutOfRange;
+            return ParamStatusCode::OutOfRange;
         break;
     case kParamResetCommand:
         switch (resetKind(value)) {
-        case ResetKind::None: return Status::OutOfRange;
+        case ResetKind::None: return ParamStatusCode::OutOfRange;
         case ResetKind::FirmwareUpdate:
             // The device now waits for an external flash tool.
             flash_.enterFlashMode();
-            params_[kParamFlashMode].value = kFlashModeKey;
+            params_[kParamFlashMode].value = kServiceCode;
             break;
         case ResetKind::Reset: reset_pending_ = true; break;
         }
@@ -379,38 +355,36 @@ Status SimDevice::applyWrite(uint16_t number, ParamSpec& param, uint32_t& value)
         param.value = value;
         const uint32_t crc = BuildCrc32FromString(config_.password.c_str());
         logged_in_ = value != 0 && parameter(kParamLogin) == crc && value == ~crc;
-        return logged_in_ || value == 0 ? Status::Ok : Status::NoAccess;
+        return logged_in_ || value == 0 ? ParamStatusCode::CommandOk : ParamStatusCode::NoAccess;
     }
     default: break;
     }
     param.value = value;
-    return changed ? Status::Changed : Status::Ok;
+    return changed ? ParamStatusCode::DataChanged : ParamStatusCode::CommandOk;
 }
 
-void SimDevice::readTable(uint32_t address, uint32_t length, std::vector<Payload>& answers)
+void SimDevice::readTable(uint32_t address, uint32_t length, std::vector<ProtocolFrame>& answers)
 {
     const std::span<const uint8_t> bytes = memory_.find(address, length);
     if (length == 0 || bytes.empty()) {
-        answers.push_back(statusPayload(Status::NoAccess));
+        answers.push_back(EncodeStatus(ParamStatusCode::NoAccess));
         return;
     }
     // Five bytes a frame; the last frame carries what follows in memory, or zeros.
     for (uint32_t offset = 0; offset < length; offset += 5) {
-        Payload payload{};
-        payload[0] = kTableData;
-        putBigEndian(&payload[1], offset, 2);
+        TableData data{static_cast<uint16_t>(offset), {}};
         for (uint32_t i = 0; i < 5 && offset + i < bytes.size(); ++i)
-            payload[3 + i] = bytes[offset + i];
-        answers.push_back(payload);
+            data.bytes[i] = bytes[offset + i];
+        answers.push_back(EncodeParamAnswer(data));
     }
 }
 
-void SimDevice::handleTerminal(const Payload& request, std::vector<vbus::Frame>& out)
+void SimDevice::handleTerminal(const ProtocolFrame& request, std::vector<vbus::Frame>& out)
 {
     for (const std::string& line : terminal_.feed(request)) {
-        std::vector<Payload> text = terminalTextFrames(line + "\n");
+        std::vector<ProtocolFrame> text = EncodeTerminalOutput(line + "\n");
         runTerminalCommand(line, text);
-        for (const Payload& payload : text)
+        for (const ProtocolFrame& payload : text)
             out.push_back(frameOf(payload));
         if (line == "hello")
             out.push_back(greeting());
@@ -419,7 +393,7 @@ void SimDevice::handleTerminal(const Payload& request, std::vector<vbus::Frame>&
     }
 }
 
-void SimDevice::runTerminalCommand(const std::string& line, std::vector<Payload>& text)
+void SimDevice::runTerminalCommand(const std::string& line, std::vector<ProtocolFrame>& text)
 {
     std::string answer;
     if (line == "help") {
@@ -434,11 +408,11 @@ void SimDevice::runTerminalCommand(const std::string& line, std::vector<Payload>
         answer = std::string("login ") + (logged_in_ ? "yes" : "no") + ", flash mode " +
                  (flash_.inFlashMode() ? "on" : "off") + "\n";
     } else if (line == "clear") {
-        text.push_back(terminalClearFrame());
+        text.push_back(EncodeTerminalClear());
     } else if (line != "hello" && line != "reset") {
         answer = "unknown command: " + line + "\n";
     }
-    const std::vector<Payload> frames = terminalTextFrames(answer);
+    const std::vector<ProtocolFrame> frames = EncodeTerminalOutput(answer);
     text.insert(text.end(), frames.begin(), frames.end());
 }
 
@@ -454,26 +428,22 @@ void SimDevice::reset(std::vector<vbus::Frame>& out)
     out.push_back(greeting());
 }
 
-void SimDevice::sendAnswers(const std::vector<Payload>& answers, std::optional<uint16_t> number, uint64_t now_ms,
+void SimDevice::sendAnswers(const std::vector<ProtocolFrame>& answers, std::optional<uint16_t> number, uint64_t now_ms,
                             std::vector<vbus::Frame>& out)
 {
     const Faults& faults = config_.faults;
     const bool faulty = !faults.only_param || number == faults.only_param;
     if (!faulty) {
-        for (const Payload& payload : answers)
+        for (const ProtocolFrame& payload : answers)
             out.push_back(frameOf(payload));
         return;
     }
     ++faulty_requests_;
     if (faults.silent || faulty_requests_ % faults.every != 0)
         return;
-    for (Payload payload : answers) {
-        const bool value_answer = payload[0] == kParameterValue;
-        const bool write_done = payload[0] == kStatus && getBigEndian(&payload[2], 2) == 0;
-        if (faults.other_param && number && (value_answer || write_done)) {
-            payload[0] = kParameterValue;
-            putBigEndian(&payload[2], static_cast<uint16_t>(*number + 1), 2);
-        }
+    for (ProtocolFrame payload : answers) {
+        if (faults.other_param && number)
+            payload = answerForOtherParameter(payload, *number);
         vbus::Frame frame = frameOf(payload);
         if (faults.length) {
             frame.len = *faults.length;
@@ -523,14 +493,12 @@ void SimDevice::sendEvent(const ScheduledEvent& event, std::vector<vbus::Frame>&
     switch (event.kind) {
     case ScheduledEvent::Kind::Greeting: out.push_back(greeting()); break;
     case ScheduledEvent::Kind::BusStatus: out.push_back(vbus::makeStatusEvent(static_cast<uint8_t>(event.arg1))); break;
-    case ScheduledEvent::Kind::Trap: {
-        Payload payload{kTrap, static_cast<uint8_t>(event.arg1)};
-        putBigEndian(&payload[2], event.arg2, 2);
-        out.push_back(frameOf(payload));
+    case ScheduledEvent::Kind::Trap:
+        out.push_back(frameOf(
+            EncodeParamAnswer(TrapReport{static_cast<uint8_t>(event.arg1), static_cast<uint16_t>(event.arg2)})));
         break;
-    }
     case ScheduledEvent::Kind::Status:
-        out.push_back(frameOf(wordsPayload(kStatus, static_cast<uint16_t>(event.arg1), 0)));
+        out.push_back(frameOf(EncodeParamAnswer(StatusReport{static_cast<uint16_t>(event.arg1), 0})));
         break;
     case ScheduledEvent::Kind::Unclaimed: {
         vbus::Frame frame{event.arg1, 8, {0x55, 0x4E, 0x43, 0x4C, 0x41, 0x49, 0x4D, 0x44}};  // "UNCLAIMD"
@@ -540,7 +508,7 @@ void SimDevice::sendEvent(const ScheduledEvent& event, std::vector<vbus::Frame>&
     }
 }
 
-vbus::Frame SimDevice::frameOf(const Payload& payload) const
+vbus::Frame SimDevice::frameOf(const ProtocolFrame& payload) const
 {
     vbus::Frame frame;
     frame.id = config_.tx_id;
@@ -551,10 +519,7 @@ vbus::Frame SimDevice::frameOf(const Payload& payload) const
 
 vbus::Frame SimDevice::greeting() const
 {
-    Payload payload{kGreeting, 0xA5, 0xA5, 0xA5};
-    putBigEndian(&payload[4], config_.tx_id, 2);
-    putBigEndian(&payload[6], config_.rx_id, 2);
-    return frameOf(payload);
+    return frameOf(EncodeParamAnswer(Greeting{config_.tx_id, config_.rx_id}));
 }
 
 }  // namespace sim

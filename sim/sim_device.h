@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "param/param_protocol.h"
 #include "platform/canframe/bus_frame.h"
 #include "sim/device_config.h"
 #include "sim/device_memory.h"
@@ -21,19 +22,9 @@ namespace sim {
 constexpr uint32_t kIdentAddress = 0x00010000;
 constexpr uint32_t kErrorLogAddress = 0x00011000;
 
-// Status codes of the parameter protocol.
-enum class Status : uint16_t {
-    Ok = 0,
-    InvalidCommand = 1,
-    NoAccess = 4,
-    InvalidAddress = 6,
-    OutOfRange = 16,
-    Changed = 17,
-};
-
 // A parameter as the device has it before anything is configured: the
 // well-known ones with their usual values, any other readable and writable 0.
-ParamSpec defaultParameter(uint16_t number);
+ParamSetup defaultParameter(uint16_t number);
 
 class SimDevice {
 public:
@@ -67,24 +58,24 @@ private:
     void placeErrorLog();
     void placeTables();
 
-    void handleParameterRequest(const Payload& request, std::vector<Payload>& answers);
-    void readParameter(uint16_t number, std::vector<Payload>& answers);
-    void writeParameter(uint16_t number, uint32_t value, std::vector<Payload>& answers);
-    Status applyWrite(uint16_t number, ParamSpec& param, uint32_t& value);
-    void readTable(uint32_t address, uint32_t length, std::vector<Payload>& answers);
-    void handleTerminal(const Payload& request, std::vector<vbus::Frame>& out);
-    void runTerminalCommand(const std::string& line, std::vector<Payload>& text);
+    void handleParameterRequest(const ParamRequest& request, std::vector<ProtocolFrame>& answers);
+    void readParameter(uint16_t number, std::vector<ProtocolFrame>& answers);
+    void writeParameter(uint16_t number, uint32_t value, std::vector<ProtocolFrame>& answers);
+    ParamStatusCode applyWrite(uint16_t number, ParamSetup& param, uint32_t& value);
+    void readTable(uint32_t address, uint32_t length, std::vector<ProtocolFrame>& answers);
+    void handleTerminal(const ProtocolFrame& request, std::vector<vbus::Frame>& out);
+    void runTerminalCommand(const std::string& line, std::vector<ProtocolFrame>& text);
     void reset(std::vector<vbus::Frame>& out);
 
-    void sendAnswers(const std::vector<Payload>& answers, std::optional<uint16_t> number, uint64_t now_ms,
+    void sendAnswers(const std::vector<ProtocolFrame>& answers, std::optional<uint16_t> number, uint64_t now_ms,
                      std::vector<vbus::Frame>& out);
     void sendEvent(const ScheduledEvent& event, std::vector<vbus::Frame>& out) const;
-    vbus::Frame frameOf(const Payload& payload) const;
+    vbus::Frame frameOf(const ProtocolFrame& payload) const;
     vbus::Frame greeting() const;
-    bool accessible(const ParamSpec& param, uint8_t access) const;
+    bool accessible(const ParamSetup& param, uint8_t access) const;
 
     DeviceConfig config_;
-    std::unordered_map<uint16_t, ParamSpec> params_;
+    std::unordered_map<uint16_t, ParamSetup> params_;
     DeviceMemory memory_;
     FlashUnit flash_;
     TerminalInput terminal_;

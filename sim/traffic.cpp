@@ -18,14 +18,14 @@ void putBits(uint64_t& word, unsigned start, unsigned count, uint64_t value)
 
 }  // namespace
 
-TrafficGenerator::TrafficGenerator(std::vector<CanMessageSpec> messages, uint32_t rate, uint64_t start_ms)
+TrafficGenerator::TrafficGenerator(std::vector<CanMessageLayout> messages, uint32_t rate, uint64_t start_ms)
     : messages_(std::move(messages)),
       counts_(messages_.size(), 0),
       rate_(rate),
       start_ms_(start_ms)
 {}
 
-vbus::Frame TrafficGenerator::frameFor(const CanMessageSpec& message, uint32_t count)
+vbus::Frame TrafficGenerator::frameFor(const CanMessageLayout& message, uint32_t count)
 {
     uint64_t word = 0;
     if (message.signals.empty()) {
@@ -33,7 +33,7 @@ vbus::Frame TrafficGenerator::frameFor(const CanMessageSpec& message, uint32_t c
     }
     // Signal n moves by n + 1 per frame, so that neighbouring signals differ.
     for (size_t n = 0; n < message.signals.size(); ++n) {
-        const SignalSpec& signal = message.signals[n];
+        const SignalLayout& signal = message.signals[n];
         const uint64_t step = count * (n + 1);
         uint64_t value = step;
         if (signal.is_float && signal.bit_count == 32)
@@ -44,10 +44,11 @@ vbus::Frame TrafficGenerator::frameFor(const CanMessageSpec& message, uint32_t c
     }
     vbus::Frame frame;
     frame.id = message.id;
-    frame.len = message.dlc;
+    // A frame carries at most eight bytes, whatever length a layout names.
+    frame.len = static_cast<uint8_t>(std::min<unsigned>(message.dlc, sizeof frame.data));
     // A big-endian message carries the same bytes in reverse order.
-    for (unsigned i = 0; i < message.dlc; ++i) {
-        const unsigned position = message.big_endian ? message.dlc - 1 - i : i;
+    for (unsigned i = 0; i < frame.len; ++i) {
+        const unsigned position = message.big_endian ? frame.len - 1u - i : i;
         frame.data[position] = static_cast<uint8_t>(word >> (8 * i));
     }
     return frame;

@@ -16,7 +16,7 @@ public:
     static constexpr size_t kMaxBatch = 512;
 
     // rate: frames per second over all messages; 0: as fast as the bus takes.
-    TrafficGenerator(std::vector<CanMessageSpec> messages, uint32_t rate, uint64_t start_ms);
+    TrafficGenerator(std::vector<CanMessageLayout> messages, uint32_t rate, uint64_t start_ms);
 
     // Appends the frames due by now_ms. A generator that fell behind by more
     // than a second skips the backlog instead of sending it in one burst.
@@ -25,12 +25,12 @@ public:
     uint64_t nextDueMs() const;
 
     // The frame for one message at one count.
-    static vbus::Frame frameFor(const CanMessageSpec& message, uint32_t count);
+    static vbus::Frame frameFor(const CanMessageLayout& message, uint32_t count);
 
 private:
     vbus::Frame next();
 
-    std::vector<CanMessageSpec> messages_;
+    std::vector<CanMessageLayout> messages_;
     std::vector<uint32_t> counts_;
     size_t turn_ = 0;
     uint32_t rate_;

@@ -1,16 +1,14 @@
 #include "valuedump/answer_wait.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
+#include "param/param_protocol.h"
 #include "valuedump/param_status.h"
 
 namespace {
 
-constexpr uint8_t kReadCommand = 0x04;
-constexpr uint8_t kValueAnswer = 0x84;
-constexpr uint8_t kStatusAnswer = 0xF0;
-constexpr uint32_t kReadNothingNew = 5;
-constexpr uint32_t kReadStatusFrame = 16;
 // Bounds one poll, so that a flood of frames cannot hold off the time-out.
 constexpr unsigned kMaxReadsPerPoll = 64;
 
@@ -21,40 +19,58 @@ bool IsIdleTick(const CanFrame& frame)
     return frame.identifier == 0 && frame.length == 0;
 }
 
-unsigned StatusOfCode(unsigned code)
+std::span<const uint8_t> BytesOf(const CanFrame& frame)
 {
-    switch (code) {
-    case 0x00: return kParamOk;
-    case 0x04:
-    case 0x05: return kParamNoAccess;
-    case 0x10: return kParamOutOfRange;
-    case 0x11: return kParamModified;
+    return std::span(frame.data).first(std::min<size_t>(frame.length, sizeof frame.data));
+}
+
+unsigned StatusOfCode(uint16_t code)
+{
+    switch (static_cast<ParamStatusCode>(code)) {
+    case ParamStatusCode::CommandOk: return kParamOk;
+    case ParamStatusCode::NoAccess:
+    case ParamStatusCode::InvalidAccessType: return kParamNoAccess;
+    case ParamStatusCode::OutOfRange: return kParamOutOfRange;
+    case ParamStatusCode::DataChanged: return kParamModified;
     default: return kParamError;
     }
 }
 
 // The status an answer frame ends the wait with, or nothing when the frame
 // does not answer this request. Answers are always 8 bytes long; a shorter
-// frame would leave the value bytes undefined.
+// frame would leave the value bytes undefined, and the codec refuses it.
 std::optional<unsigned> AnswerStatus(const CanFrame& request, const CanFrame& frame)
 {
-    if (frame.length != 8) {
+    const std::optional<ParamAnswer> answer = DecodeParamAnswer(BytesOf(frame));
+    if (!answer) {
         return std::nullopt;
     }
-    if (frame.data[0] == kValueAnswer) {
-        const bool same_number = frame.data[2] == request.data[2] && frame.data[3] == request.data[3];
-        if (request.data[0] == kReadCommand && same_number) {
+    if (const auto* value = std::get_if<ParameterValue>(&*answer)) {
+        const std::optional<ParamRequest> asked = DecodeParamRequest(BytesOf(request));
+        if (asked && asked->command == ParamCommand::ReadParameter && asked->index == value->number) {
             return kParamOk;
         }
         return std::nullopt;
     }
-    if (frame.data[0] == kStatusAnswer) {
-        return StatusOfCode(static_cast<unsigned>(frame.data[2]) << 8 | frame.data[3]);
+    if (const auto* status = std::get_if<StatusReport>(&*answer)) {
+        return StatusOfCode(status->code);
     }
     return std::nullopt;
 }
 
 }  // namespace
+
+uint32_t ParamAnswerValue(const CanFrame& answer)
+{
+    const std::optional<ParamAnswer> decoded = DecodeParamAnswer(BytesOf(answer));
+    if (const auto* value = decoded ? std::get_if<ParameterValue>(&*decoded) : nullptr) {
+        return value->value;
+    }
+    if (const auto* status = decoded ? std::get_if<StatusReport>(&*decoded) : nullptr) {
+        return status->value;
+    }
+    return 0;
+}
 
 unsigned WaitParamAnswer(CTarvoCan& can, const CanFrame& request, uint16_t rx_id, const DumpClock& clock,
                          CanFrame& answer)
@@ -73,10 +89,10 @@ unsigned WaitParamAnswer(CTarvoCan& can, const CanFrame& request, uint16_t rx_id
                 if (const std::optional<unsigned> status = AnswerStatus(request, frame)) {
                     return *status;
                 }
-            } else if (result != 0 && result != kReadNothingNew && result != kReadStatusFrame) {
+            } else if (result != 0 && result != CTarvoCan::kNothingNew && result != CTarvoCan::kStatusFrame) {
                 return kParamReadFailed + result;
             }
-            const bool queue_empty = result == kReadNothingNew || (result == 0 && IsIdleTick(frame));
+            const bool queue_empty = result == CTarvoCan::kNothingNew || (result == 0 && IsIdleTick(frame));
             if (queue_empty) {
                 break;
             }

@@ -15,3 +15,7 @@ constexpr unsigned kRepeatEveryPolls = 100;
 // 4..7 carry the value. Every frame received on `rx_id` is copied to `answer`.
 unsigned WaitParamAnswer(CTarvoCan& can, const CanFrame& request, uint16_t rx_id, const DumpClock& clock,
                          CanFrame& answer);
+
+// The value of an answer that ended the wait with kParamOk: a parameter value,
+// or the value a "Command OK" status carries.
+uint32_t ParamAnswerValue(const CanFrame& answer);

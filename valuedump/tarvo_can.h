@@ -1,15 +1,21 @@
 #pragma once
 // Abstract CAN access of ValueDump. The operations keep their order so that
 // every implementation lays out its table of operations the same way.
-// Results: 0 success, 1 not open / open failed, 3 transmit failed or receive
-// event refused, 4 receive failed or not a standard data frame, 5 nothing new,
-// 7 identifier range refused, 16 status frame received.
 #include <cstdint>
 
 #include "valuedump/can_frame.h"
 
 class CTarvoCan {
 public:
+    // Results of the operations besides 0 for success, the same for every
+    // implementation.
+    static constexpr uint32_t kNotOpen = 1;         // no client, or Open failed
+    static constexpr uint32_t kTransmitFailed = 3;  // or the receive event was refused
+    static constexpr uint32_t kReceiveFailed = 4;   // or not a standard data frame of at most 8 bytes
+    static constexpr uint32_t kNothingNew = 5;      // receive queue empty, tick interval not yet over
+    static constexpr uint32_t kFilterFailed = 7;    // the identifier range was refused
+    static constexpr uint32_t kStatusFrame = 16;    // a status frame of the driver was received
+
     virtual void Init() = 0;
     virtual bool IsOpen() = 0;
     virtual const char* GetErrorText() = 0;

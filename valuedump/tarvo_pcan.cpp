@@ -16,13 +16,6 @@ constexpr const char* kDefaultNetName = "tarvo_net_HW";
 constexpr uint32_t kDefaultTickInterval = 2;
 constexpr int kNoEvent = -1;
 
-constexpr uint32_t kResultNotOpen = 1;
-constexpr uint32_t kResultTransmitFailed = 3;
-constexpr uint32_t kResultReceiveFailed = 4;
-constexpr uint32_t kResultNothingNew = 5;
-constexpr uint32_t kResultFilterFailed = 7;
-constexpr uint32_t kResultStatusFrame = 16;
-
 }  // namespace
 
 void CTarvoPCan::Init()
@@ -73,18 +66,18 @@ uint32_t CTarvoPCan::Open(const char* net_name, int reset)
         LOG_ERROR(" The net name '%s' is too long (at most %d characters)\n", net_name, kMaxNetNameLength);
         std::snprintf(m_errorText, sizeof m_errorText, "net name longer than %d characters", kMaxNetNameLength);
         m_ownErrorText = true;
-        return kResultNotOpen;
+        return kNotOpen;
     }
     std::snprintf(m_netName, sizeof m_netName, "%s", net_name);
 
     if (Track(CAN_RegisterClient(kClientName, 0, &m_client)) != CAN_ERR_OK) {
         LOG_ERROR("ERROR: CAN_RegisterClient()\n");
-        return kResultNotOpen;
+        return kNotOpen;
     }
     if (Track(CAN_ConnectToNet(m_client, m_netName, &m_net)) != CAN_ERR_OK) {
         LOG_ERROR(" The net '%s' wasn't sucessfully connected\n", m_netName);
         m_net = 0;
-        return kResultNotOpen;
+        return kNotOpen;
     }
     LOG_INFO(" The net '%s' was sucessfully connected\n", m_netName);
 
@@ -125,11 +118,11 @@ uint32_t CTarvoPCan::CreateReceiveEvent(int* event_fd)
     // Counter semantics: one read takes every signal so far, which resets it.
     const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (event < 0) {
-        return kResultTransmitFailed;
+        return kTransmitFailed;
     }
     if (Track(CAN_SetClientParam(m_client, CAN_PARAM_ONRCV_EVENT, event)) != CAN_ERR_OK) {
         close(event);
-        return kResultTransmitFailed;
+        return kTransmitFailed;
     }
     if (m_receiveEvent != kNoEvent) {
         close(m_receiveEvent);
@@ -159,7 +152,7 @@ uint32_t CTarvoPCan::RegisterFilter(uint32_t first_id, uint32_t last_id)
     last.id = last_id;
     if (Track(CAN_RegisterMsg(m_client, m_net, &first, &last)) != CAN_ERR_OK) {
         LOG_ERROR(" The CAN filter for ID 0x%03x - 0x%03x  failed\n", first_id, last_id);
-        return kResultFilterFailed;
+        return kFilterFailed;
     }
     LOG_INFO(" The CAN filter for ID 0x%03x - 0x%03x was sucessfully opened\n\r", first_id, last_id);
     return 0;
@@ -173,7 +166,7 @@ uint32_t CTarvoPCan::Reserved2(uint32_t, uint32_t)
 uint32_t CTarvoPCan::Write(const CanFrame* frame)
 {
     if (m_client == 0) {
-        return kResultNotOpen;
+        return kNotOpen;
     }
     CanMsg msg;
     msg.id = frame->identifier;
@@ -181,13 +174,13 @@ uint32_t CTarvoPCan::Write(const CanFrame* frame)
     msg.len = frame->length;
     std::memcpy(msg.data, frame->data, std::min<std::size_t>(frame->length, sizeof msg.data));
     const CanTimestamp send_now;
-    return Track(CAN_Write(m_client, m_net, &msg, &send_now)) == CAN_ERR_OK ? 0 : kResultTransmitFailed;
+    return Track(CAN_Write(m_client, m_net, &msg, &send_now)) == CAN_ERR_OK ? 0 : kTransmitFailed;
 }
 
 uint32_t CTarvoPCan::Read(CanFrame* frame)
 {
     if (m_client == 0) {
-        return kResultNotOpen;
+        return kNotOpen;
     }
     CanMsg msg;
     uint32_t net = 0;
@@ -196,7 +189,7 @@ uint32_t CTarvoPCan::Read(CanFrame* frame)
     if (status == CAN_ERR_QRCVEMPTY) {
         // An empty frame once per tick interval tells the caller time goes on.
         if (received.millis - m_lastTickTime <= m_tickInterval) {
-            return kResultNothingNew;
+            return kNothingNew;
         }
         m_lastTickTime = received.millis;
         frame->identifier = 0;
@@ -205,13 +198,13 @@ uint32_t CTarvoPCan::Read(CanFrame* frame)
         return 0;
     }
     if (status != CAN_ERR_OK) {
-        return kResultReceiveFailed;
+        return kReceiveFailed;
     }
     if (msg.msgtype == CAN_MSGTYPE_STATUS) {
-        return kResultStatusFrame;
+        return kStatusFrame;
     }
     if (msg.msgtype != CAN_MSGTYPE_STANDARD || msg.len > sizeof msg.data) {
-        return kResultReceiveFailed;
+        return kReceiveFailed;
     }
     frame->identifier = static_cast<uint16_t>(msg.id);
     frame->length = msg.len;

@@ -1,17 +1,63 @@
 #include "valuedump/value_conversion.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
+bool StartsWithHexPrefix(std::string_view text)
+{
+    return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+// A number too large or too small for a double: which one it is shows in the
+// sign of its exponent, or without one, in a non-zero digit before the point.
+double OutOfRangeValue(std::string_view number, bool hex)
+{
+    const std::size_t mark = number.find_first_of(hex ? "pP" : "eE");
+    const bool tiny = mark != std::string_view::npos ? mark + 1 < number.size() && number[mark + 1] == '-'
+                                                     : number.find_first_of("123456789abcdefABCDEF") > number.find('.');
+    return tiny ? 0.0 : std::numeric_limits<double>::infinity();
+}
+
+// Reads a number the way strtod does in the "C" locale, whatever locale the
+// process runs in: leading white space, a sign, decimal or "0x" hexadecimal
+// digits, "inf" and "nan"; reading stops at the first unfit character, and a
+// text without a number gives 0.
+double ReadNumber(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        text.remove_prefix(1);
+    }
+    const bool hex = StartsWithHexPrefix(text);
+    if (hex) {
+        text.remove_prefix(2);
+    }
+    if (!text.empty() && text[0] == '-') {
+        return 0.0;  // a second sign: no number
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              hex ? std::chars_format::hex : std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        value = OutOfRangeValue(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())), hex);
+    } else if (error != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
 double NumberOr(const std::string& text, double fallback)
 {
-    return text.empty() ? fallback : std::strtod(text.c_str(), nullptr);
+    return text.empty() ? fallback : ReadNumber(text);
 }
 
 // Truncates toward zero; values beyond the 64-bit range saturate and NaN
@@ -60,9 +106,12 @@ std::string SingleText(double value)
     } else if (value < 0) {
         single = -single;
     }
+    // Six significant digits as "%g" writes them, with a decimal point in
+    // every locale.
     char text[32];
-    std::snprintf(text, sizeof text, "%0.6g", static_cast<double>(single));
-    return text;
+    const auto result =
+        std::to_chars(text, text + sizeof text, static_cast<double>(single), std::chars_format::general, 6);
+    return std::string(text, result.ptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "param/param_protocol.h"
 #include "valuedump/answer_wait.h"
 #include "valuedump/number_text.h"
 #include "valuedump/output_path.h"
@@ -51,36 +52,20 @@ bool OpenCan(RunRecord& run, const std::string& net, const ValueDumpServices& se
            run.can->RegisterFilter(run.request.identifier, run.answer.identifier) == 0;
 }
 
-void PutBigEndian(uint8_t* bytes, uint32_t value, int count)
-{
-    for (int i = count - 1; i >= 0; --i) {
-        bytes[i] = static_cast<uint8_t>(value);
-        value >>= 8;
-    }
-}
-
-uint32_t BigEndianValue(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
 // Sends the read request for `number` (carrying the stored value) and waits
 // for the answer; on success the stored value is the device's.
 unsigned ReadParam(RunRecord& run, uint16_t number, uint32_t& value, const DumpClock& clock)
 {
     CanFrame& request = run.request;
-    request.length = 8;
-    request.data[0] = 0x04;
-    request.data[1] = 0x00;
-    PutBigEndian(&request.data[2], number, 2);
-    PutBigEndian(&request.data[4], value, 4);
+    const ProtocolFrame bytes = EncodeParamRequest({ParamCommand::ReadParameter, 0, number, value});
+    request.length = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), request.data);
     if (run.can->Write(&request) != 0) {
         return kParamError;
     }
     const unsigned status = WaitParamAnswer(*run.can, request, run.answer.identifier, clock, run.answer);
     if (status == kParamOk) {
-        value = BigEndianValue(&run.answer.data[4]);
+        value = ParamAnswerValue(run.answer);
     }
     return status;
 }
@@ -118,6 +103,13 @@ int ReadAllParams(RunRecord& run, std::vector<DumpList>& lists, const ValueDumpS
     return result;
 }
 
+// "ERROR" on the console, then the reason there and in the log.
+void ReportFailure(std::FILE* out, const std::string& reason)
+{
+    LOG_ERROR("%s\n", reason.c_str());
+    std::fprintf(out, "ERROR\n%s\n", reason.c_str());
+}
+
 }  // namespace
 
 int ValueDumpFlow(const ValueDumpArgs& args, const ValueDumpServices& services)
@@ -127,11 +119,12 @@ int ValueDumpFlow(const ValueDumpArgs& args, const ValueDumpServices& services)
     RunRecord run;
 
     std::fprintf(out, "LoadXML %s ... ", args.source.c_str());
-    if (!document.LoadXML(args.source) || !document.Parse()) {
+    if (const Result<> loaded = document.LoadXML(args.source); !loaded) {
         LOG_ERROR("LoadXML Error\n");
-        std::fprintf(out, "ERROR\n");
+        ReportFailure(out, loaded.error());
         return kDumpUsageOrLoadFailed;
     }
+    document.Parse();  // reports success for every loaded document
     std::fprintf(out, "OK\n");
 
     std::fprintf(out, "OpenCan %s ...", args.net.c_str());
@@ -155,11 +148,12 @@ int ValueDumpFlow(const ValueDumpArgs& args, const ValueDumpServices& services)
 
     const std::string output_path = TimestampedOutputPath(args.destination, services.local_time());
     std::fprintf(out, "\n\nSaveXML %s ... ", output_path.c_str());
-    if (document.SaveXML(output_path)) {
+    if (const Result<> saved = document.SaveXML(output_path); saved) {
         std::fprintf(out, "OK\n");
     } else {
         result = kDumpSaveFailed;
-        std::fprintf(out, "ERROR\n");
+        LOG_ERROR("SaveXML Error\n");
+        ReportFailure(out, saved.error());
     }
     document.Release();
     return result;

@@ -15,7 +15,7 @@ public:
         if (node.type() == pugi::node_pcdata) {
             m_text += DecodeXmlText(node.value());
         } else if (node.type() == pugi::node_cdata) {
-            m_text += node.value();
+            m_text += NormalizeLineEnds(node.value());
         }
         return true;
     }
@@ -37,7 +37,7 @@ std::string TrimWhiteSpace(const std::string& text)
 
 bool IsWhiteSpaceText(pugi::xml_node node)
 {
-    return node.type() == pugi::node_pcdata && TrimWhiteSpace(node.value()).empty();
+    return node.type() == pugi::node_pcdata && IsXmlWhiteSpace(node.value());
 }
 
 // `node` or the first sibling after it that is more than layout white space.
@@ -77,7 +77,7 @@ void CXmlNodeWrapper::SetText(const std::string& text)
 
 std::string CXmlNodeWrapper::FirstAttributeValue() const
 {
-    return DecodeXmlText(m_node.first_attribute().value());
+    return DecodeXmlAttribute(m_node.first_attribute().value());
 }
 
 CXmlNodeWrapper CXmlNodeWrapper::FindElement(const char* name) const

@@ -54,21 +54,59 @@ bool ExpandReference(std::string_view name, std::string& out)
     return true;
 }
 
+// Expands the references of `raw`; in attribute values each tab and line
+// end written as such becomes a blank.
+std::string Decode(std::string_view raw, bool attribute)
+{
+    const std::string text = NormalizeLineEnds(raw);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t semicolon = text[i] == '&' ? text.find(';', i) : std::string::npos;
+        if (semicolon != std::string::npos &&
+            ExpandReference(std::string_view(text).substr(i + 1, semicolon - i - 1), out)) {
+            i = semicolon;
+        } else if (attribute && (text[i] == '\t' || text[i] == '\n')) {
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-std::string DecodeXmlText(std::string_view raw)
+bool IsXmlWhiteSpace(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string NormalizeLineEnds(std::string_view raw)
 {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        const std::size_t semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
-        if (semicolon != std::string_view::npos && ExpandReference(raw.substr(i + 1, semicolon - i - 1), out)) {
-            i = semicolon;
-        } else {
+        if (raw[i] != '\r') {
             out += raw[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') {
+            ++i;
         }
     }
     return out;
+}
+
+std::string DecodeXmlText(std::string_view raw)
+{
+    return Decode(raw, false);
+}
+
+std::string DecodeXmlAttribute(std::string_view raw)
+{
+    return Decode(raw, true);
 }
 
 std::string EscapeXmlText(std::string_view text)

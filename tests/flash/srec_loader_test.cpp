@@ -61,7 +61,7 @@ TEST_F(SRecordLoaderTest, StoresDataOfEveryAddressWidth)
     ASSERT_EQ(Load(Lines(lines)), 0);
 
     for (const auto& r : records) {
-        SCOPED_TRACE("S" + std::to_string(r.type) + " at " + std::to_string(r.address));
+        SCOPED_TRACE(testing::Message() << "S" << r.type << " at " << r.address);
         for (std::size_t i = 0; i < r.data.size(); ++i)
             EXPECT_EQ(image.data()[r.address + i], r.data[i]);
         if (r.address > 0) {

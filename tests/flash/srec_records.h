@@ -24,7 +24,9 @@ inline std::string SRecord(int type, std::uint32_t address, std::span<const std:
 {
     const unsigned address_length = SRecordAddressLength(type);
     const unsigned count = address_length + static_cast<unsigned>(data.size()) + 1;
-    std::string line = "S" + std::to_string(type);
+    // Appended, not "S" + ...: g++ 12 at -O3 takes that for an overlapping copy.
+    std::string line(1, 'S');
+    line += std::to_string(type);
     AppendHexByte(line, count);
     unsigned sum = count;
     for (unsigned i = address_length; i-- > 0;) {

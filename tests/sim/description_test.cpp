@@ -71,7 +71,7 @@ TEST_F(SimDescription, ReadsParametersTablesAndMessages)
     EXPECT_EQ(20, description_.tables[0].element_code);
 
     ASSERT_EQ(1u, description_.messages.size());
-    const sim::CanMessageSpec& message = description_.messages[0];
+    const sim::CanMessageLayout& message = description_.messages[0];
     EXPECT_EQ(0x180, message.id);
     EXPECT_EQ(4, message.dlc);
     EXPECT_TRUE(message.big_endian);
@@ -102,6 +102,36 @@ TEST_F(SimDescription, SkipsEntriesTheToolRejectsWithAWarningNamingTheLine)
     ASSERT_EQ(6u, warnings_.size());
     EXPECT_NE(std::string::npos, warnings_[0].find(path_ + ":4:")) << warnings_[0];
     EXPECT_NE(std::string::npos, warnings_[0].find("'far'"));
+}
+
+TEST_F(SimDescription, ReadsTheIdentifiersOfCanconfigAsTheToolAppliesThem)
+{
+    const struct {
+        const char* config;
+        std::optional<uint16_t> rx;
+        std::optional<uint16_t> tx;
+    } cases[] = {
+        {"<rxid>0x321</rxid><txid>0x320</txid>", 0x321, 0x320},
+        {"<txid> 800 </txid>", std::nullopt, 800},
+        // Later entries replace earlier ones; values outside 1..0x7FF do not count.
+        {"<rxid>0x111</rxid><rxid>0x222</rxid><txid>0x7FF</txid><txid>0x800</txid>", 0x222, 0x7FF},
+        {"<rxid>0</rxid><txid>junk</txid><txid>-1</txid>", std::nullopt, std::nullopt},
+        // The text of an element includes the text of its children.
+        {"<rxid><v>0x101</v></rxid><baudrate baudrate=\"500KBit\"/>", 0x101, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        description_ = {};
+        ASSERT_TRUE(load(std::string("<cfg><header><canconfig>") + c.config + "</canconfig></header></cfg>")) << error_;
+        EXPECT_EQ(c.rx, description_.tool_rx_id);
+        EXPECT_EQ(c.tx, description_.tool_tx_id);
+    }
+    // Two canconfig sections apply in document order too.
+    description_ = {};
+    ASSERT_TRUE(
+        load("<cfg><header><canconfig><rxid>0x201</rxid></canconfig>"
+             "<canconfig><rxid>0x301</rxid></canconfig></header></cfg>"));
+    EXPECT_EQ(0x301, description_.tool_rx_id);
 }
 
 TEST_F(SimDescription, FailsOnFilesThatAreNoXmlDocument)

@@ -27,7 +27,7 @@ TEST_F(EcuSim, AnswersEveryProtocolPathOnTheBus)
     struct Step {
         const char* what;
         std::vector<vbus::Frame> requests;
-        std::vector<Payload> answers;
+        std::vector<ProtocolFrame> answers;
     };
     const Step steps[] = {
         {"read", {readRequest(2)}, {valueAnswer(2, 0x01020300)}},
@@ -36,20 +36,22 @@ TEST_F(EcuSim, AnswersEveryProtocolPathOnTheBus)
         {"protected", {readRequest(0x120)}, {status(4)}},
         {"login", {writeRequest(0, crc), writeRequest(1, ~crc)}, {status(0, crc), status(0, ~crc)}},
         {"unlocked", {readRequest(0x120)}, {valueAnswer(0x120, 5)}},
-        {"table", {tableRequest(0x3000, 8)}, {Payload{0x81, 0, 0, 1, 2, 3, 4, 5}, Payload{0x81, 0, 5, 6, 7, 8, 0, 0}}},
+        {"table",
+         {tableRequest(0x3000, 8)},
+         {ProtocolFrame{0x81, 0, 0, 1, 2, 3, 4, 5}, ProtocolFrame{0x81, 0, 5, 6, 7, 8, 0, 0}}},
         {"table outside memory", {tableRequest(0x9000, 4)}, {status(4)}},
         {"heartbeat, then an unknown command", {command(0), command(2)}, {status(1)}},
         {"terminal",
          terminalInput("clear\n"),
-         {Payload{0x88, 'c', 'l', 'e', 'a', 'r', '\n'}, Payload{0x88, 0x1B, '[', '2', 'J'}}},
-        {"flash command outside flash mode", {command(0x7F)}, {Payload{0x1F}}},
+         {ProtocolFrame{0x88, 'c', 'l', 'e', 'a', 'r', '\n'}, ProtocolFrame{0x88, 0x1B, '[', '2', 'J'}}},
+        {"flash command outside flash mode", {command(0x7F)}, {ProtocolFrame{0x1F}}},
         {"enter flash mode", {writeRequest(25, 0x6B2D)}, {status(0, 0x6B2D)}},
-        {"ping", {command(0x7F)}, {Payload{0}}},
-        {"blank flash CRC", {command(0x7E)}, {Payload{0, 0x1D, 0xA3}}},
-        {"program a block", programBlock(false, 0x012300, block.data()), {Payload{0x00}}},
-        {"blank check", {command(0x60)}, {Payload{0, 0, 0, 0, 0x00, 0x01, 0x23, 0x00}}},
+        {"ping", {command(0x7F)}, {ProtocolFrame{0}}},
+        {"blank flash CRC", {command(0x7E)}, {ProtocolFrame{0, 0x1D, 0xA3}}},
+        {"program a block", programBlock(false, 0x012300, block.data()), {ProtocolFrame{0x00}}},
+        {"blank check", {command(0x60)}, {ProtocolFrame{0, 0, 0, 0, 0x00, 0x01, 0x23, 0x00}}},
         {"reset", {writeRequest(0x40FF, 0x0F5F3868)}, {status(0, 0x0F5F3868), greeting()}},
-        {"flash mode ended by the reset", {command(0x7F)}, {Payload{0x1F}}},
+        {"flash mode ended by the reset", {command(0x7F)}, {ProtocolFrame{0x1F}}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -145,13 +147,25 @@ TEST_F(EcuSim, KeepsAnsweringAfterMalformedFrames)
     reader.join();
     pending_.insert(pending_.end(), answers.begin(), answers.end());
     // Whatever the noise got as answers, the read that follows it is answered.
-    Payload answer{};
+    ProtocolFrame answer{};
     for (int i = 0; i < 100000 && answer != valueAnswer(2, 0x01020300); ++i) {
         const vbus::Frame frame = next();
         ASSERT_NE(0xFF, frame.len) << "no answer to the read after the noise";
         std::copy(std::begin(frame.data), std::end(frame.data), answer.begin());
     }
     EXPECT_EQ(valueAnswer(2, 0x01020300), answer);
+}
+
+TEST_F(EcuSim, MeetsTheToolOnTheIdentifiersOfTheDescription)
+{
+    const std::string description = dir_ + "/ids.xml";
+    std::ofstream(description) << "<cfg><header><canconfig><rxid>0x321</rxid><txid>0x320</txid></canconfig></header>"
+                                  "<paramlist><param><name>p</name><nr>0x50</nr><valueHex>2A</valueHex></param>"
+                                  "</paramlist></cfg>";
+    start({"--description", description});
+    EXPECT_EQ(greeting(0x321, 0x320), nextPayload(0x321));
+    client_->send(frameOn(0x320, words(4, 0x50, 0)));
+    EXPECT_EQ(valueAnswer(0x50, 0x2A), nextPayload(0x321));
 }
 
 TEST_F(EcuSim, RunsTheExampleDescriptionWithTraffic)

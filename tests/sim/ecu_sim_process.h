@@ -79,19 +79,19 @@ protected:
         }
     }
 
-    Payload nextPayload()
+    ProtocolFrame nextPayload(uint32_t id = kTx)
     {
-        const vbus::Frame frame = next();
+        const vbus::Frame frame = next(id);
         EXPECT_EQ(8, frame.len);
-        Payload payload{};
+        ProtocolFrame payload{};
         std::copy(std::begin(frame.data), std::end(frame.data), payload.begin());
         return payload;
     }
 
-    std::vector<Payload> exchange(const std::vector<vbus::Frame>& requests, size_t answers)
+    std::vector<ProtocolFrame> exchange(const std::vector<vbus::Frame>& requests, size_t answers)
     {
         client_->send(requests.data(), requests.size());
-        std::vector<Payload> received;
+        std::vector<ProtocolFrame> received;
         for (size_t i = 0; i < answers; ++i)
             received.push_back(nextPayload());
         return received;

@@ -43,19 +43,19 @@ protected:
         return answers;
     }
 
-    Payload answerTo(uint8_t command_byte)
+    ProtocolFrame answerTo(uint8_t command_byte)
     {
         const auto out = send(command(command_byte));
         EXPECT_EQ(1u, out.size());
-        Payload payload{};
+        ProtocolFrame payload{};
         if (!out.empty())
             std::copy(std::begin(out[0].data), std::end(out[0].data), payload.begin());
         return payload;
     }
 
-    static Payload payloadOf(const std::vector<vbus::Frame>& out)
+    static ProtocolFrame frameBytesOf(const std::vector<vbus::Frame>& out)
     {
-        Payload payload{};
+        ProtocolFrame payload{};
         std::copy(std::begin(out.at(0).data), std::end(out.at(0).data), payload.begin());
         return payload;
     }
@@ -74,11 +74,11 @@ TEST_F(SimFlash, RefusesFlashCommandsOutsideFlashMode)
 
 TEST_F(SimFlash, ReportsBlankFlashAndItsCrc)
 {
-    EXPECT_EQ(std::vector{status(0, 0x6B2D)}, std::vector{payloadOf(send(writeRequest(25, 0x6B2D)))});
-    EXPECT_EQ(std::vector{valueAnswer(25, 0x6B2D)}, std::vector{payloadOf(send(readRequest(25)))});
-    EXPECT_EQ((Payload{0}), answerTo(0x7F));
-    EXPECT_EQ((Payload{0, 0x1D, 0xA3}), answerTo(0x7E));
-    EXPECT_EQ((Payload{0, 1}), answerTo(0x60));
+    EXPECT_EQ(std::vector{status(0, 0x6B2D)}, std::vector{frameBytesOf(send(writeRequest(25, 0x6B2D)))});
+    EXPECT_EQ(std::vector{valueAnswer(25, 0x6B2D)}, std::vector{frameBytesOf(send(readRequest(25)))});
+    EXPECT_EQ((ProtocolFrame{0}), answerTo(0x7F));
+    EXPECT_EQ((ProtocolFrame{0, 0x1D, 0xA3}), answerTo(0x7E));
+    EXPECT_EQ((ProtocolFrame{0, 1}), answerTo(0x60));
 
     send(writeRequest(25, 0));
     EXPECT_FALSE(device_.inFlashMode());
@@ -95,14 +95,14 @@ TEST_F(SimFlash, ProgramsBlocksThroughBothBuffers)
     EXPECT_TRUE(std::equal(block_.begin(), block_.end(), flash.begin() + 0x012300));
     EXPECT_TRUE(std::equal(block_.begin(), block_.end(), flash.begin() + 0x012400));
     // The blank check names the first byte that is not 0xFF.
-    EXPECT_EQ((Payload{0, 0, 0, 0, 0x00, 0x01, 0x23, 0x00}), answerTo(0x60));
+    EXPECT_EQ((ProtocolFrame{0, 0, 0, 0, 0x00, 0x01, 0x23, 0x00}), answerTo(0x60));
 
     const uint16_t crc = crc16_CalculateCrc(flash.data(), flash.size());
     EXPECT_NE(0x1DA3, crc);
-    EXPECT_EQ((Payload{0, uint8_t(crc >> 8), uint8_t(crc)}), answerTo(0x7E));
+    EXPECT_EQ((ProtocolFrame{0, uint8_t(crc >> 8), uint8_t(crc)}), answerTo(0x7E));
 
-    EXPECT_EQ((Payload{0}), answerTo(0x61));
-    EXPECT_EQ((Payload{0, 1}), answerTo(0x60));
+    EXPECT_EQ((ProtocolFrame{0}), answerTo(0x61));
+    EXPECT_EQ((ProtocolFrame{0, 1}), answerTo(0x60));
 }
 
 TEST_F(SimFlash, ProgrammingOnlyClearsBitsLikeRealFlash)
@@ -135,10 +135,10 @@ TEST_F(SimFlash, RefusesBrokenBlocksWithANegativeAcknowledgement)
     // Frame numbers above 36.
     EXPECT_EQ(FlashUnit::kNakBadFrameNumber, send(command(0x80 + 37)).at(0).data[0]);
     // Addresses that are no block start, or beyond 4 MiB.
-    EXPECT_EQ(FlashUnit::kNakBadAddress, send(frameOn(kRx, Payload{0x80, 0x01, 0x23, 0x01})).at(0).data[0]);
-    EXPECT_EQ(FlashUnit::kNakBadAddress, send(frameOn(kRx, Payload{0x80, 0x40, 0x00, 0x00})).at(0).data[0]);
+    EXPECT_EQ(FlashUnit::kNakBadAddress, send(frameOn(kRx, ProtocolFrame{0x80, 0x01, 0x23, 0x01})).at(0).data[0]);
+    EXPECT_EQ(FlashUnit::kNakBadAddress, send(frameOn(kRx, ProtocolFrame{0x80, 0x40, 0x00, 0x00})).at(0).data[0]);
 
-    EXPECT_EQ((Payload{0, 1}), answerTo(0x60));  // nothing was written
+    EXPECT_EQ((ProtocolFrame{0, 1}), answerTo(0x60));  // nothing was written
 
     // After a refusal a new first frame starts a block that is taken.
     EXPECT_EQ(std::vector<uint8_t>{0x40}, sendBlock(true, 0x2000, block_.data()));

@@ -9,12 +9,10 @@
 
 namespace simtest {
 
-using sim::Payload;
-
 constexpr uint16_t kRx = 0x100;  // the device listens here
 constexpr uint16_t kTx = 0x101;  // and answers here
 
-inline vbus::Frame frameOn(uint32_t id, const Payload& payload, uint8_t len = 8)
+inline vbus::Frame frameOn(uint32_t id, const ProtocolFrame& payload, uint8_t len = 8)
 {
     vbus::Frame frame;
     frame.id = id;
@@ -24,7 +22,7 @@ inline vbus::Frame frameOn(uint32_t id, const Payload& payload, uint8_t len = 8)
 }
 
 // command, sub, 16-bit index and 32-bit value, big-endian
-inline Payload words(uint8_t command, uint16_t index, uint32_t value, uint8_t sub = 0)
+inline ProtocolFrame words(uint8_t command, uint16_t index, uint32_t value, uint8_t sub = 0)
 {
     return {command,
             sub,
@@ -50,18 +48,18 @@ inline vbus::Frame tableRequest(uint32_t address, uint16_t length, uint8_t sub =
 }
 inline vbus::Frame command(uint8_t first_byte)
 {
-    return frameOn(kRx, Payload{first_byte});
+    return frameOn(kRx, ProtocolFrame{first_byte});
 }
 
-inline Payload valueAnswer(uint16_t number, uint32_t value)
+inline ProtocolFrame valueAnswer(uint16_t number, uint32_t value)
 {
     return words(0x84, number, value);
 }
-inline Payload status(uint16_t code, uint32_t value = 0)
+inline ProtocolFrame status(uint16_t code, uint32_t value = 0)
 {
     return words(0xF0, code, value);
 }
-inline Payload greeting(uint16_t tx = kTx, uint16_t rx = kRx)
+inline ProtocolFrame greeting(uint16_t tx = kTx, uint16_t rx = kRx)
 {
     return {0x89,
             0xA5,
@@ -78,7 +76,7 @@ inline std::vector<vbus::Frame> terminalInput(const std::string& text)
 {
     std::vector<vbus::Frame> frames;
     for (size_t start = 0; start < text.size(); start += 7) {
-        Payload payload{8};
+        ProtocolFrame payload{8};
         for (size_t i = 0; i < 7 && start + i < text.size(); ++i)
             payload[1 + i] = static_cast<uint8_t>(text[start + i]);
         frames.push_back(frameOn(kRx, payload));
@@ -91,10 +89,11 @@ inline std::vector<vbus::Frame> programBlock(bool buffer_b, uint32_t address, co
 {
     const uint8_t base = buffer_b ? 0xC0 : 0x80;
     std::vector<vbus::Frame> frames;
-    frames.push_back(frameOn(kRx, Payload{base, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
-                                          static_cast<uint8_t>(address), bytes[0], bytes[1], bytes[2], bytes[3]}));
+    frames.push_back(
+        frameOn(kRx, ProtocolFrame{base, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
+                                   static_cast<uint8_t>(address), bytes[0], bytes[1], bytes[2], bytes[3]}));
     for (int n = 1; n <= 36; ++n) {
-        Payload payload{static_cast<uint8_t>(base + n)};
+        ProtocolFrame payload{static_cast<uint8_t>(base + n)};
         std::copy(bytes + 4 + 7 * (n - 1), bytes + 11 + 7 * (n - 1), payload.begin() + 1);
         frames.push_back(frameOn(kRx, payload));
     }

@@ -119,6 +119,39 @@ TEST(SimOptions, RefusesBadOptionsNamingThem)
     }
 }
 
+TEST(SimOptions, IdentifiersComeFromTheDescriptionUnlessGiven)
+{
+    // The tool receives on rxid and sends on txid: the device listens on txid
+    // and answers on rxid.
+    sim::Description description;
+    description.tool_rx_id = 0x321;
+    description.tool_tx_id = 0x320;
+    const struct {
+        std::vector<std::string> args;
+        uint16_t rx;
+        uint16_t tx;
+    } cases[] = {
+        {{}, 0x320, 0x321},
+        {{"--rx", "0x200"}, 0x200, 0x321},
+        {{"--tx", "0x201"}, 0x320, 0x201},
+        {{"--rx", "0x100", "--tx", "0x101"}, 0x100, 0x101},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        std::vector<std::string> args = {"--bus", "b"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(parse(args, options, error)) << error;
+        const sim::DeviceConfig config = sim::makeDeviceConfig(options, description);
+        EXPECT_EQ(c.rx, config.rx_id) << c.args.size();
+        EXPECT_EQ(c.tx, config.tx_id) << c.args.size();
+    }
+    // Without canconfig the usual pair.
+    const sim::DeviceConfig plain = sim::makeDeviceConfig(Options{}, sim::Description{});
+    EXPECT_EQ(0x100, plain.rx_id);
+    EXPECT_EQ(0x101, plain.tx_id);
+}
+
 TEST(SimOptions, CommandLineParametersGoOverTheDescription)
 {
     sim::Description description;
@@ -136,7 +169,7 @@ TEST(SimOptions, CommandLineParametersGoOverTheDescription)
 
     // The first entry of a number gives access and type, the first valueHex the value.
     EXPECT_EQ(1u, sim::makeDeviceConfig(Options{}, description).params.at(0x110).value);
-    const sim::ParamSpec& described = config.params.at(0x110);
+    const sim::ParamSetup& described = config.params.at(0x110);
     EXPECT_EQ(uint32_t(-3), described.value);
     EXPECT_EQ(sim::kAccessRead, described.access);
     EXPECT_TRUE(described.is_signed);

@@ -11,25 +11,25 @@ namespace {
 
 using namespace simtest;
 using sim::DeviceConfig;
-using sim::ParamSpec;
+using sim::ParamSetup;
 using sim::SimDevice;
 
 constexpr uint8_t RW = sim::kAccessRead | sim::kAccessWrite;
 
-std::vector<Payload> payloadsOf(const std::vector<vbus::Frame>& frames)
+std::vector<ProtocolFrame> payloadsOf(const std::vector<vbus::Frame>& frames)
 {
-    std::vector<Payload> payloads;
+    std::vector<ProtocolFrame> payloads;
     for (const vbus::Frame& frame : frames) {
         EXPECT_EQ(kTx, frame.id);
         EXPECT_EQ(8, frame.len);
-        Payload payload;
+        ProtocolFrame payload;
         std::copy(std::begin(frame.data), std::end(frame.data), payload.begin());
         payloads.push_back(payload);
     }
     return payloads;
 }
 
-std::vector<Payload> exchange(SimDevice& device, const vbus::Frame& request, uint64_t now_ms = 0)
+std::vector<ProtocolFrame> exchange(SimDevice& device, const vbus::Frame& request, uint64_t now_ms = 0)
 {
     std::vector<vbus::Frame> out;
     device.receive(request, now_ms, out);
@@ -40,7 +40,7 @@ std::vector<Payload> exchange(SimDevice& device, const vbus::Frame& request, uin
 std::vector<uint8_t> readTable(SimDevice& device, uint32_t address, uint16_t length)
 {
     std::vector<uint8_t> bytes;
-    for (const Payload& answer : exchange(device, tableRequest(address, length))) {
+    for (const ProtocolFrame& answer : exchange(device, tableRequest(address, length))) {
         EXPECT_EQ(0x81, answer[0]);
         EXPECT_EQ(bytes.size(), size_t(answer[1] << 8 | answer[2]));
         bytes.insert(bytes.end(), answer.begin() + 3, answer.end());
@@ -53,13 +53,13 @@ std::vector<uint8_t> readTable(SimDevice& device, uint32_t address, uint16_t len
 DeviceConfig parameterConfig()
 {
     DeviceConfig config;
-    config.params[0x100] = ParamSpec{7, RW};
-    config.params[0x101] = ParamSpec{9, sim::kAccessRead};
-    config.params[0x102] = ParamSpec{1, sim::kAccessWrite};
-    config.params[0x103] = ParamSpec{3, RW, false, true};
-    config.params[0x104] = ParamSpec{15, RW, false, false, sim::ValueRange{10, 20, false}};
-    config.params[0x105] = ParamSpec{15, RW, false, false, sim::ValueRange{10, 20, true}};
-    config.params[0x106] = ParamSpec{0, RW, true, false, sim::ValueRange{-5, 5, true}};
+    config.params[0x100] = ParamSetup{7, RW};
+    config.params[0x101] = ParamSetup{9, sim::kAccessRead};
+    config.params[0x102] = ParamSetup{1, sim::kAccessWrite};
+    config.params[0x103] = ParamSetup{3, RW, false, true};
+    config.params[0x104] = ParamSetup{15, RW, false, false, sim::ValueRange{10, 20, false}};
+    config.params[0x105] = ParamSetup{15, RW, false, false, sim::ValueRange{10, 20, true}};
+    config.params[0x106] = ParamSetup{0, RW, true, false, sim::ValueRange{-5, 5, true}};
     return config;
 }
 
@@ -68,7 +68,7 @@ TEST(SimDeviceParameters, AnswersEachRequestLikeTheDevice)
     struct Case {
         const char* what;
         vbus::Frame request;
-        std::vector<Payload> answers;
+        std::vector<ProtocolFrame> answers;
         uint16_t number;  // parameter whose stored value is checked afterwards
         uint32_t stored;
     };
@@ -156,7 +156,7 @@ TEST_P(SimDeviceLogin, UnlocksProtectedParametersUntilLogoutOrReset)
 {
     DeviceConfig config;
     config.password = GetParam();
-    config.params[0x200] = ParamSpec{77, RW, false, true};
+    config.params[0x200] = ParamSetup{77, RW, false, true};
     SimDevice device(config);
     const uint32_t crc = BuildCrc32FromString(GetParam());
 
@@ -210,7 +210,7 @@ TEST(SimDeviceTables, ServesMemoryAndRefusesAddressesOutsideIt)
     config.memory.push_back({0x5000, {1, 2, 3, 4, 5, 6, 7}});
     config.tables.push_back({"shorts", {0x6000, false}, {3, false}, 2});
     config.tables.push_back({"sized by a parameter", {0x7000, false}, {0x300, true}, 1});
-    config.params[0x300] = ParamSpec{4, RW};
+    config.params[0x300] = ParamSetup{4, RW};
     SimDevice device(config);
 
     EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}), readTable(device, 0x5000, 7));
@@ -219,7 +219,7 @@ TEST(SimDeviceTables, ServesMemoryAndRefusesAddressesOutsideIt)
     EXPECT_EQ((std::vector<uint8_t>{0, 1, 2, 3}), readTable(device, 0x7000, 4));
 
     // The last frame carries what follows in memory, then zeros.
-    EXPECT_EQ((std::vector{Payload{0x81, 0, 0, 1, 2, 3, 4, 5}, Payload{0x81, 0, 5, 6, 7, 0, 0, 0}}),
+    EXPECT_EQ((std::vector{ProtocolFrame{0x81, 0, 0, 1, 2, 3, 4, 5}, ProtocolFrame{0x81, 0, 5, 6, 7, 0, 0, 0}}),
               exchange(device, tableRequest(0x5000, 6)));
 
     for (const auto& [address, length] :
@@ -267,8 +267,8 @@ TEST(SimDeviceErrorLog, RingHoldsTheEntriesOldestAtTheIndex)
 TEST(SimDeviceErrorLog, EntryStampsAndPlacementFollowTheConfiguration)
 {
     DeviceConfig config;
-    config.params[16] = ParamSpec{0x20002000, sim::kAccessRead};
-    config.params[17] = ParamSpec{2, sim::kAccessRead};
+    config.params[16] = ParamSetup{0x20002000, sim::kAccessRead};
+    config.params[17] = ParamSetup{2, sim::kAccessRead};
     config.error_log.push_back({0x4301, 0xBEEF, 432000 * 2 + 18000 + 300 + 7});
     SimDevice device(config);
     EXPECT_EQ(0x20002000u, device.parameter(16));
@@ -282,9 +282,9 @@ TEST(SimDeviceTerminal, EchoesLinesAndRunsCommands)
     SimDevice device(DeviceConfig{});
     const auto type = [&](const std::string& text) {
         std::string shown;
-        std::vector<Payload> raw;
+        std::vector<ProtocolFrame> raw;
         for (const vbus::Frame& frame : terminalInput(text))
-            for (const Payload& answer : exchange(device, frame)) {
+            for (const ProtocolFrame& answer : exchange(device, frame)) {
                 EXPECT_EQ(0x88, answer[0]);
                 raw.push_back(answer);
                 for (size_t i = 1; i < 8 && answer[i]; ++i)
@@ -300,7 +300,7 @@ TEST(SimDeviceTerminal, EchoesLinesAndRunsCommands)
     // The clear-screen sequence starts at byte 1 of its own frame.
     const auto cleared = type("clear\n").second;
     ASSERT_FALSE(cleared.empty());
-    EXPECT_EQ((Payload{0x88, 0x1B, '[', '2', 'J', 0, 0, 0}), cleared.back());
+    EXPECT_EQ((ProtocolFrame{0x88, 0x1B, '[', '2', 'J', 0, 0, 0}), cleared.back());
 
     // An overlong line is cut, not grown without end.
     const std::string shown = type(std::string(1000, 'a') + "\n").first;
@@ -387,7 +387,7 @@ TEST(SimDeviceEvents, ScheduledFramesGoOutOnTime)
     device.poll(1020, out);
     ASSERT_EQ(4u, out.size());
     EXPECT_TRUE(std::equal(out[0].data, out[0].data + 8, status(99).begin()));
-    EXPECT_TRUE(std::equal(out[1].data, out[1].data + 8, Payload{0xFF, 3, 0x12, 0x34}.begin()));
+    EXPECT_TRUE(std::equal(out[1].data, out[1].data + 8, ProtocolFrame{0xFF, 3, 0x12, 0x34}.begin()));
     EXPECT_EQ(vbus::kErrorFlag, out[2].id);
     EXPECT_EQ(0x10, out[2].data[3]);
     EXPECT_EQ(0x7EFu, out[3].id);

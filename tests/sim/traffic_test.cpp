@@ -7,10 +7,10 @@
 
 namespace {
 
-using sim::CanMessageSpec;
+using sim::CanMessageLayout;
 using sim::TrafficGenerator;
 
-CanMessageSpec littleEndianMessage()
+CanMessageLayout littleEndianMessage()
 {
     return {"status", 0x180, 8, false, {{0, 16, false}, {16, 16, false}, {32, 32, true}}};
 }
@@ -26,19 +26,26 @@ TEST(SimTraffic, SignalsMoveInTheirBitsAndByteOrder)
                                     uint8_t(three >> 24)}),
               std::vector<uint8_t>(frame.data, frame.data + 8));
 
-    const CanMessageSpec big{"supply", 0x281, 4, true, {{16, 16, false}, {0, 8, false}}};
+    const CanMessageLayout big{"supply", 0x281, 4, true, {{16, 16, false}, {0, 8, false}}};
     const vbus::Frame reversed = TrafficGenerator::frameFor(big, 3);
     EXPECT_EQ(4, reversed.len);
     EXPECT_EQ((std::vector<uint8_t>{0, 3, 0, 6}), std::vector<uint8_t>(reversed.data, reversed.data + 4));
 
     // Bits past the frame or past 64 are dropped, never written out of bounds.
-    const CanMessageSpec odd{"odd", 0x10, 2, false, {{60, 64, false}}};
+    const CanMessageLayout odd{"odd", 0x10, 2, false, {{60, 64, false}}};
     EXPECT_EQ(2, TrafficGenerator::frameFor(odd, 0xFFFF).len);
+    // A layout longer than a frame gives a full frame, nothing beyond it.
+    for (const bool big_endian : {false, true}) {
+        const CanMessageLayout long_layout{"long", 0x11, 12, big_endian, {}};
+        const vbus::Frame full = TrafficGenerator::frameFor(long_layout, 0x0102);
+        EXPECT_EQ(8, full.len);
+        EXPECT_EQ(big_endian ? 0x02 : 0x01, full.data[big_endian ? 7 : 1]);
+    }
 }
 
 TEST(SimTraffic, KeepsTheRateTakingMessagesInTurn)
 {
-    const CanMessageSpec other{"other", 0x181, 2, false, {}};
+    const CanMessageLayout other{"other", 0x181, 2, false, {}};
     TrafficGenerator traffic({littleEndianMessage(), other}, 1000, 5000);
     std::vector<vbus::Frame> out;
     traffic.due(5000, out);

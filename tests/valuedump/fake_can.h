@@ -85,7 +85,7 @@ public:
         m_bus.closed = true;
         return 0;
     }
-    uint32_t CreateReceiveEvent(int*) override { return 3; }
+    uint32_t CreateReceiveEvent(int*) override { return kTransmitFailed; }
     uint32_t SetTickInterval(uint32_t) override { return 0; }
     uint32_t Reserved1(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
     uint32_t RegisterFilter(uint32_t first_id, uint32_t last_id) override
@@ -114,7 +114,7 @@ public:
                 *frame = *m_bus.flood;
                 return 0;
             }
-            return 5;
+            return kNothingNew;
         }
         const ReadStep step = m_bus.inbox.front();
         m_bus.inbox.pop_front();

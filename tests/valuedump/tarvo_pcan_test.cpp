@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* kNet = "TestNet";
-constexpr uint32_t kReadNothingNew = 5;
 
 bool IsIdleTick(uint32_t result, const CanFrame& frame)
 {
@@ -61,12 +60,12 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             frame = before;
             const uint32_t result = m_can.Read(&frame);
-            if (result != kReadNothingNew && !IsIdleTick(result, frame)) {
+            if (result != CTarvoCan::kNothingNew && !IsIdleTick(result, frame)) {
                 return result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return kReadNothingNew;
+        return CTarvoCan::kNothingNew;
     }
 
     void FromDevice(uint32_t id, std::initializer_list<uint8_t> bytes)
@@ -179,15 +178,15 @@ TEST_F(TarvoPCanTest, IdleBusGivesAnEmptyFrameOncePerTickInterval)
     m_can.SetTickInterval(kInterval);
 
     CanFrame first{0x123, 8, {}, 0};
-    uint32_t result = kReadNothingNew;
-    while (result == kReadNothingNew) {
+    uint32_t result = CTarvoCan::kNothingNew;
+    while (result == CTarvoCan::kNothingNew) {
         result = m_can.Read(&first);
     }
     ASSERT_TRUE(IsIdleTick(result, first)) << result;
-    EXPECT_EQ(kReadNothingNew, m_can.Read(&first));
+    EXPECT_EQ(CTarvoCan::kNothingNew, m_can.Read(&first));
 
     CanFrame second{0x123, 8, {}, 0};
-    while ((result = m_can.Read(&second)) == kReadNothingNew) {
+    while ((result = m_can.Read(&second)) == CTarvoCan::kNothingNew) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(IsIdleTick(result, second)) << result;

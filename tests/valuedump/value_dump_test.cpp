@@ -1,8 +1,10 @@
 #include "valuedump/value_dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <pugixml.hpp>
 
+#include <csignal>
 #include <optional>
 
 #include "fake_can.h"
@@ -175,7 +177,7 @@ TEST_F(ValueDumpRun, PassesOverFramesThatDoNotAnswerTheRequest)
     short_answer.length = 4;
     m_bus.script[16] = {
         {0, ValueAnswer(16, 1, 0x402)},                                     // another identifier
-        {16, CanFrame{}},                                                   // a status frame of the driver
+        {CTarvoCan::kStatusFrame, CanFrame{}},                              // a status frame of the driver
         {0, ValueAnswer(17, 2)},                                            // another parameter
         {0, Frame(kDefaultRxId, {0x89, 0, 0, 0, 0x04, 0x01, 0x04, 0x00})},  // greeting
         {0, Frame(0, {})},                                                  // idle tick
@@ -272,8 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"code0x10", {{0, StatusAnswer(0x10)}}, 0, "out of range", "0x01020304", kDumpParamFailed, true},
         StatusCase{"code0x11", {{0, StatusAnswer(0x11, 99)}}, 0, "modified", "0x01020304", kDumpParamFailed, true},
         StatusCase{"code3", {{0, StatusAnswer(3)}}, 0, "error", "0x01020304", kDumpParamFailed, false},
-        StatusCase{"writeFails", {}, 3, "error", "0x01020304", kDumpParamFailed, false},
-        StatusCase{"extendedFrame", {{4, CanFrame{}}}, 0, "error", "0x01020304", kDumpParamFailed, false}),
+        StatusCase{"writeFails", {}, CTarvoCan::kTransmitFailed, "error", "0x01020304", kDumpParamFailed, false},
+        StatusCase{"extendedFrame",
+                   {{CTarvoCan::kReceiveFailed, CanFrame{}}},
+                   0,
+                   "error",
+                   "0x01020304",
+                   kDumpParamFailed,
+                   false}),
     [](const ::testing::TestParamInfo<StatusCase>& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(ValueDumpRun, IdentifiersComeFromTheCommandLine)
@@ -327,8 +335,10 @@ TEST_F(ValueDumpRun, FailuresBeforeReadingWriteNoFile)
         {"missing source", m_dir.File("none.xml"), 0, 0, false, kDumpUsageOrLoadFailed, "\tError\tLoadXML Error|\r\n"},
         {"malformed source", m_dir.Write("bad.xml", "<cviconfig>"), 0, 0, false, kDumpUsageOrLoadFailed,
          "\tError\tLoadXML Error|\r\n"},
-        {"net missing", m_source, 1, 0, false, kDumpOpenCanFailed, "\tError\tError: : fake net missing|\r\n"},
-        {"filter refused", m_source, 0, 7, false, kDumpOpenCanFailed, "\tError\tError: : fake net missing|\r\n"},
+        {"net missing", m_source, CTarvoCan::kNotOpen, 0, false, kDumpOpenCanFailed,
+         "\tError\tError: : fake net missing|\r\n"},
+        {"filter refused", m_source, 0, CTarvoCan::kFilterFailed, false, kDumpOpenCanFailed,
+         "\tError\tError: : fake net missing|\r\n"},
         {"no CAN object", m_source, 0, 0, true, kDumpOpenCanFailed, "\tError\tError: : first OpenCan|\r\n"},
     };
     for (const auto& c : cases) {
@@ -353,4 +363,127 @@ TEST_F(ValueDumpRun, UnwritableDestinationFailsTheSave)
     EXPECT_EQ(Run({m_source, m_dir.File("missing/dump.xml"), "TarvoNet"}), kDumpSaveFailed);
     EXPECT_NE(Console().find("SaveXML " + m_dir.File("missing/dump_20130512_143001.xml") + " ... ERROR\n"),
               std::string::npos);
+}
+
+// A description may hold its lists in more than one `paramlistlist`
+// section, or name the section with a prefix: every list read is saved.
+TEST_F(ValueDumpRun, ListsOfEverySectionAreSaved)
+{
+    m_source = m_dir.Write("sections.xml", R"(<?xml version="1.0"?>
+<cviconfig xmlns:d="urn:d">
+  <paramlistlist>
+    <paramlistlistdesc><name>L1</name><paramlist>
+      <param><name>a</name><nr>16</nr><type type="UINT_DEZ"/><acl_mask mask="R"/></param>
+    </paramlist></paramlistlistdesc>
+  </paramlistlist>
+  <paramlistlist>
+    <paramlistlistdesc><name>L2</name><paramlist>
+      <param><name>b</name><nr>32</nr><type type="UINT_DEZ"/><acl_mask mask="R"/></param>
+    </paramlist></paramlistlistdesc>
+  </paramlistlist>
+  <d:paramlistlist>
+    <paramlistlistdesc><name>L3</name><paramlist>
+      <param><name>c</name><nr>48</nr><type type="UINT_DEZ"/><acl_mask mask="R"/></param>
+    </paramlist></paramlistlistdesc>
+  </d:paramlistlist>
+</cviconfig>
+)");
+    m_bus.script[16] = {{0, ValueAnswer(16, 1)}};
+    m_bus.script[48] = {{0, ValueAnswer(48, 3)}};
+    ASSERT_EQ(RunDefault(), kDumpOk) << Console();
+    EXPECT_EQ(m_bus.RequestedNumbers(), (std::vector<uint16_t>{16, 32, 48}));
+    EXPECT_EQ(Output("a"), std::make_pair(std::string("1"), std::string("0x00000001")));
+    EXPECT_EQ(Output("b"), std::make_pair(std::string("7"), std::string("0x00000007")));
+    EXPECT_EQ(Output("c"), std::make_pair(std::string("3"), std::string("0x00000003")));
+}
+
+// Bytes before the declaration hide the encoding it declares: such a source
+// is refused before anything is requested, instead of being saved with its
+// text changed.
+TEST_F(ValueDumpRun, SourceWithBytesBeforeTheDeclarationIsRefused)
+{
+    const std::string source =
+        m_dir.Write("latin1.xml",
+                    "\n<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<cviconfig><paramlistlist>"
+                    "<paramlistlistdesc><name>L</name><paramlist><param><name>t</name><unit>\xB0"
+                    "C</unit><nr>16</nr><acl_mask mask=\"R\"/></param></paramlist></paramlistlistdesc>"
+                    "</paramlistlist></cviconfig>\n");
+    EXPECT_EQ(Run({source, m_destination, "TarvoNet"}), kDumpUsageOrLoadFailed);
+    EXPECT_EQ(m_bus.created, 0);
+    EXPECT_FALSE(OutputExists());
+    const std::string reason = "the XML declaration is not at the start of the file";
+    EXPECT_NE(Console().find("LoadXML " + source + " ... ERROR\n"), std::string::npos) << Console();
+    EXPECT_NE(Console().find(reason), std::string::npos) << Console();
+    EXPECT_NE(Log().find("\tError\tLoadXML Error|\r\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find(reason), std::string::npos) << Log();
+}
+
+namespace {
+
+// Lets no file grow beyond `bytes`: a write past it fails (EFBIG) the way a
+// full disk fails, instead of ending the process with SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previous_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previous_handler)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+// The values read are lost when the save fails, so the user must learn why:
+// the reason goes to the console and into the log.
+TEST_F(ValueDumpRun, SaveFailureNamesTheReason)
+{
+    // Larger than the file size limit below, unlike the console and the log.
+    const std::string large_source =
+        m_dir.Write("large.xml", std::string(kDevice) + "<!-- " + std::string(16384, '-') + " -->\n");
+    const struct {
+        const char* what;
+        std::string destination;
+        std::string written;  // the time-stamped path
+        bool limit_file_size;
+        const char* reason;
+    } cases[] = {
+        {"missing directory", m_dir.File("missing/dump.xml"), m_dir.File("missing/dump_20130512_143001.xml"), false,
+         "No such file or directory"},
+        {"file cannot grow", m_destination, m_dir.File(kOutputName), true, "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_bus = FakeBus{};
+        m_bus.script[16] = {{0, ValueAnswer(16, 1)}};
+        m_bus.script[32] = {{0, ValueAnswer(32, 7)}};
+        int result = kDumpOk;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit_file_size) {
+                limit.emplace(8192);
+            }
+            result = Run({large_source, c.destination, "TarvoNet"});
+        }
+        EXPECT_EQ(result, kDumpSaveFailed);
+        EXPECT_FALSE(std::filesystem::exists(c.written));
+        const std::string failure = "Cannot write \"" + c.written + "\": " + c.reason;
+        EXPECT_NE(Console().find("SaveXML " + c.written + " ... ERROR\n" + failure + "\n"), std::string::npos)
+            << Console();
+        EXPECT_NE(Log().find("\tError\tSaveXML Error|\r\n"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("\tError\t" + failure + "|\r\n"), std::string::npos) << Log();
+    }
 }

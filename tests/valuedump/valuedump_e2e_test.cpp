@@ -225,6 +225,7 @@ TEST_F(ValueDumpEndToEnd, FailuresEndWithTheirExitStatusAndWriteNoResult)
     };
     const std::string nothing = dir_.Write("nothing.xml", kNothingReadable);
     const std::string broken = dir_.Write("broken.xml", "<cviconfig><paramlistlist>");
+    const std::string leading_bytes = dir_.Write("leading.xml", std::string("\n") + kNothingReadable);
     const std::string out = dir_.File("out/dump.xml");
     const Case cases[] = {
         {"too few arguments", {nothing, out}, 255, "Usage: ValueDump [SrcXmlFile DstXmlFile CanNet TxID RxID]", {}},
@@ -236,7 +237,16 @@ TEST_F(ValueDumpEndToEnd, FailuresEndWithTheirExitStatusAndWriteNoResult)
          254,
          "OpenCan NoSuchNet ...ERROR\n",
          {"\tError\t The net 'NoSuchNet' wasn't sucessfully connected|", "\tError\tError: : "}},
-        {"unsaveable destination", {nothing, dir_.File("no/such/dir/dump.xml"), kNet}, 252, "ERROR\n", {}},
+        {"unsaveable destination",
+         {nothing, dir_.File("no/such/dir/dump.xml"), kNet},
+         252,
+         "ERROR\nCannot write \"",
+         {"\tError\tSaveXML Error|", ": No such file or directory|"}},
+        {"bytes before the declaration",
+         {leading_bytes, out, kNet},
+         255,
+         "ERROR\n",
+         {"\tError\tLoadXML Error|", "the XML declaration is not at the start of the file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -149,6 +149,9 @@ TEST_F(XmlDocument, NewElementsFollowTheFirstChild)
          "<comment>c</comment>\n</param>"},
         {"<param><name>p</name></param>",
          "<param><name>p</name><value>error</value><valueHex>0x00000000</valueHex></param>"},
+        {"<param>\r\n  <name>p</name>\r\n  <comment>c</comment>\r\n</param>",
+         "<param>\r\n  <name>p</name>\r\n  <value>error</value>\r\n  <valueHex>0x00000000</valueHex>\r\n  "
+         "<comment>c</comment>\r\n</param>"},
     };
     for (const auto& c : cases) {
         CXmlDocumentWrapper document;
@@ -276,4 +279,197 @@ TEST_F(XmlDocument, DeeplyNestedTextIsReadWithoutRecursion)
     Load("<cviconfig><paramlistlist><paramlistlistdesc><name>L</name><paramlist><param><name>" + name +
          "</name></param></paramlist></paramlistlistdesc></paramlistlist></cviconfig>");
     EXPECT_EQ(Param(0, 0).name, "deep");
+}
+
+// Every list that is read is written back, in whichever `paramlistlist`
+// section it stands and whatever prefix names that section.
+TEST_F(XmlDocument, EveryListReadIsWrittenBack)
+{
+    const struct {
+        const char* what;
+        const char* lists;
+    } cases[] = {
+        {"two sections",
+         "<paramlistlist><paramlistlistdesc><name>A</name><paramlist><param><name>a</name></param></paramlist>"
+         "</paramlistlistdesc></paramlistlist>\n"
+         "<paramlistlist><paramlistlistdesc><name>B</name><paramlist><param><name>b</name></param></paramlist>"
+         "</paramlistlistdesc></paramlistlist>"},
+        {"prefixed section",
+         "<d:paramlistlist xmlns:d=\"urn:d\"><paramlistlistdesc><name>A</name><paramlist><param><name>a</name>"
+         "</param></paramlist></paramlistlistdesc><paramlistlistdesc><name>B</name><paramlist><param><name>b</name>"
+         "</param></paramlist></paramlistlistdesc></d:paramlistlist>"},
+        {"prefixed section after a plain one",
+         "<paramlistlist><paramlistlistdesc><name>A</name><paramlist><param><name>a</name></param></paramlist>"
+         "</paramlistlistdesc></paramlistlist>"
+         "<d:paramlistlist xmlns:d=\"urn:d\"><paramlistlistdesc><name>B</name><paramlist><param><name>b</name>"
+         "</param></paramlist></paramlistlistdesc></d:paramlistlist>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXmlDocumentWrapper document;
+        ASSERT_TRUE(document.LoadXML(m_dir.Write("case.xml", std::string("<cviconfig>") + c.lists + "</cviconfig>")));
+        ASSERT_TRUE(document.Parse());
+        ASSERT_EQ(document.Lists().size(), 2u);
+        for (DumpList& list : document.Lists()) {
+            ASSERT_EQ(list.params.size(), 1u);
+            list.params[0].status = "OK";
+            list.params[0].type = "UINT_DEZ";
+            list.params[0].value = list.name == "A" ? 1 : 2;
+        }
+        const Result<> saved = document.SaveXML(m_dir.File("case_out.xml"));
+        ASSERT_TRUE(saved) << saved.error();
+        const std::string text = ScratchDir::Read(m_dir.File("case_out.xml"));
+        EXPECT_NE(text.find("<name>a</name><value>1</value><valueHex>0x00000001</valueHex>"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("<name>b</name><value>2</value><valueHex>0x00000002</valueHex>"), std::string::npos)
+            << text;
+    }
+}
+
+// XML allows only white space, comments, processing instructions and a
+// doctype around the root element, and the declaration only at the very
+// start. The parser would take such a file, dropping or misreading parts of
+// it (bytes before the declaration hide the encoding it declares), so it is
+// refused, saying why.
+TEST_F(XmlDocument, LoadRefusesWhatIsNotWellFormedAroundTheRoot)
+{
+    constexpr const char* kRoot = "<cviconfig><paramlistlist/></cviconfig>";
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const struct {
+        const char* what;
+        std::string content;
+        const char* reason;
+    } refused[] = {
+        {"line break before the declaration", "\n" + declaration + kRoot, "XML declaration is not at the start"},
+        {"blank before the declaration", " " + declaration + kRoot, "XML declaration is not at the start"},
+        {"comment before the declaration", "<!-- c -->" + declaration + kRoot, "XML declaration is not at the start"},
+        {"line break after a byte-order mark", "\xEF\xBB\xBF\n" + declaration + kRoot,
+         "XML declaration is not at the start"},
+        {"declaration after the root", kRoot + declaration, "XML declaration is not at the start"},
+        {"text before the root", std::string("junk") + kRoot, "text outside the root element"},
+        {"text after the root", kRoot + std::string("junk"), "text outside the root element"},
+        {"two roots", std::string(kRoot) + kRoot, "more than one root element"},
+        {"no root", declaration + "<!-- nothing -->", "no root element"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        CXmlDocumentWrapper document;
+        const std::string path = m_dir.Write("case.xml", c.content);
+        const Result<> loaded = document.LoadXML(path);
+        ASSERT_FALSE(loaded);
+        EXPECT_NE(loaded.error().find(path), std::string::npos) << loaded.error();
+        EXPECT_NE(loaded.error().find(c.reason), std::string::npos) << loaded.error();
+    }
+
+    const struct {
+        const char* what;
+        std::string content;
+    } accepted[] = {
+        {"white space before the root without a declaration", std::string("\r\n \t") + kRoot},
+        {"byte-order mark before the declaration", "\xEF\xBB\xBF" + declaration + kRoot},
+        {"comments and white space around the root", declaration + "\n<!-- a -->\n" + kRoot + "\n<!-- b -->\n"},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.what);
+        CXmlDocumentWrapper document;
+        const Result<> loaded = document.LoadXML(m_dir.Write("case.xml", c.content));
+        EXPECT_TRUE(loaded) << loaded.error();
+    }
+}
+
+namespace {
+
+enum class Width { bytes, utf16_le, utf16_be };
+
+// The 8-bit text in the case's encoding: as it is, or each byte widened to
+// one UTF-16 unit (which is exact for Latin-1 text).
+std::string Encoded(const std::string& text, Width width, const std::string& byte_order_mark)
+{
+    if (width == Width::bytes) {
+        return byte_order_mark + text;
+    }
+    std::string wide = byte_order_mark;
+    for (const char c : text) {
+        wide += width == Width::utf16_le ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return wide;
+}
+
+std::string Substituted(std::string text, const std::string& key, const std::string& value)
+{
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+        text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A document is written back in the encoding it was loaded in, byte for byte
+// apart from the values: byte-order mark or none, declared encoding, line
+// ends, and text outside ASCII in names, comments and attributes.
+TEST_F(XmlDocument, EveryEncodingIsWrittenBackByteForByte)
+{
+    const struct {
+        const char* what;
+        const char* declaration;
+        const char* degree;  // "°" in the encoding of the case
+        const char* line_end;
+        Width width;
+        std::string byte_order_mark;
+    } cases[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xC2\xB0", "\n", Width::bytes, ""},
+        {"UTF-8 with a byte-order mark", "<?xml version=\"1.0\"?>", "\xC2\xB0", "\r\n", Width::bytes, "\xEF\xBB\xBF"},
+        {"UTF-8 without a declaration", "", "\xC2\xB0", "\r\n", Width::bytes, ""},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "\xB0", "\r\n", Width::bytes, ""},
+        {"latin1", "<?xml version=\"1.0\" encoding=\"latin1\"?>", "\xB0", "\n", Width::bytes, ""},
+        // Carried through as bytes: only ASCII is ever compared or written.
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "\xB0\x80", "\r\n", Width::bytes, ""},
+        {"UTF-16LE with a byte-order mark", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "\xB0", "\r\n",
+         Width::utf16_le, "\xFF\xFE"},
+        {"UTF-16BE without a byte-order mark", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "\xB0", "\n",
+         Width::utf16_be, ""},
+    };
+    const std::string layout =
+        "<!-- in DEG -->@<cviconfig unit=\"DEG\tx\">@\t<paramlistlist>@\t\t<paramlistlistdesc><name>L DEG</name>"
+        "<paramlist>@\t\t\t<param><name>T DEG</name><type type=\"UINT_DEZ\"/><acl_mask mask=\"R\"/>"
+        "<valueHex>0x00000000</valueHex><value>old</value><unit>DEG</unit></param>@\t\t</paramlist>"
+        "</paramlistlistdesc>@\t</paramlistlist>@</cviconfig>@";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string declaration = *c.declaration == '\0' ? "" : c.declaration + std::string("@");
+        const std::string text = Substituted(Substituted(declaration + layout, "DEG", c.degree), "@", c.line_end);
+        std::string expected = Substituted(text, "0x00000000", "0x00000005");
+        expected = Substituted(expected, "<value>old</value>", "<value>5</value>");
+
+        CXmlDocumentWrapper document;
+        const Result<> loaded = document.LoadXML(m_dir.Write("case.xml", Encoded(text, c.width, c.byte_order_mark)));
+        ASSERT_TRUE(loaded) << loaded.error();
+        ASSERT_TRUE(document.Parse());
+        ASSERT_EQ(document.Lists().size(), 1u);
+        ASSERT_EQ(document.Lists()[0].params.size(), 1u);
+        DumpParam& param = document.Lists()[0].params[0];
+        EXPECT_EQ(param.type, "UINT_DEZ");
+        param.status = "OK";
+        param.value = 5;
+        const Result<> saved = document.SaveXML(m_dir.File("case_out.xml"));
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(ScratchDir::Read(m_dir.File("case_out.xml")), Encoded(expected, c.width, c.byte_order_mark));
+    }
+}
+
+TEST_F(XmlDocument, SaveFailureSaysWhy)
+{
+    Load(kDescription);
+    const Result<> unwritable = m_document.SaveXML(m_dir.File("missing/out.xml"));
+    ASSERT_FALSE(unwritable);
+    EXPECT_NE(unwritable.error().find(m_dir.File("missing/out.xml")), std::string::npos) << unwritable.error();
+    EXPECT_NE(unwritable.error().find("No such file or directory"), std::string::npos) << unwritable.error();
+
+    CXmlDocumentWrapper document;
+    ASSERT_TRUE(document.LoadXML(m_dir.Write("case.xml", "<cviconfig><header/></cviconfig>")));
+    ASSERT_TRUE(document.Parse());
+    const Result<> no_lists = document.SaveXML(m_dir.File("case_out.xml"));
+    ASSERT_FALSE(no_lists);
+    EXPECT_NE(no_lists.error().find("no paramlistlist"), std::string::npos) << no_lists.error();
 }

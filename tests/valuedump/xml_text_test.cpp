@@ -28,3 +28,24 @@ TEST(XmlText, EscapedTextDecodesToItself)
     EXPECT_EQ(EscapeXmlText(text), "a&lt;b&gt; &amp; c \"d\"");
     EXPECT_EQ(DecodeXmlText(EscapeXmlText(text)), text);
 }
+
+// The document keeps line ends and white space as written; reading hands
+// them on as an XML processor does. A reference stands for its character
+// as it is.
+TEST(XmlText, LineEndsAndAttributeWhiteSpaceAreReadAsXmlDoes)
+{
+    const struct {
+        const char* raw;
+        const char* text;
+        const char* attribute;
+    } cases[] = {
+        {"a\r\nb", "a\nb", "a b"},
+        {"a\rb\n\rc", "a\nb\n\nc", "a b  c"},
+        {"a\tb", "a\tb", "a b"},
+        {"a&#13;&#10;&#9;b", "a\r\n\tb", "a\r\n\tb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeXmlText(c.raw), c.text) << c.raw;
+        EXPECT_EQ(DecodeXmlAttribute(c.raw), c.attribute) << c.raw;
+    }
+}
