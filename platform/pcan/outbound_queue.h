@@ -8,6 +8,7 @@
 // are dropped, and until it takes frames again, frames for it are tried once
 // and dropped when it is still full: one receiver that stopped reading costs
 // the sender its patience once, not once per frame.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
     // Sends what waits; drops it when the receiver took nothing for the patience.
     void retry(const Send& send, Clock::time_point now, SendReport& report);
     bool waiting() const { return !frames_.empty(); }
+    // Takes back the drop of the last count frames offered: no receiver took
+    // them, so the sender was told they were not sent, and no receiver missed them.
+    void unsent(size_t count) { missed_ -= std::min<uint64_t>(missed_, count); }
 
 private:
     // Sends the notice of missed frames, if one is due; sent when none is.

@@ -55,6 +55,11 @@ public:
         const auto send_one = [this](const vbus::Frame* f, size_t) { return sendOne(*f); };
         const size_t taken = queue_.offer(frames, count, send_one, vbus::OutboundQueue::Clock::now(), report);
         report.refused = taken == 0 && count > 0 && !report.gone;
+        if (report.refused) {
+            queue_.unsent(count);
+            report.dropped = 0;
+            report.loss_began = false;
+        }
         return report;
     }
 

@@ -307,6 +307,11 @@ Delivery Endpoint::sendTo(const std::string& path, Peer& peer, const Frame* fram
 
 SendReport Endpoint::post(const Frame* frames, size_t count)
 {
+    return put(frames, count, false);
+}
+
+SendReport Endpoint::put(const Frame* frames, size_t count, bool refusal_is_loss)
+{
     std::lock_guard<std::mutex> lock(send_mutex_);
     updatePeers();
     const auto now = OutboundQueue::Clock::now();
@@ -326,6 +331,12 @@ SendReport Endpoint::post(const Frame* frames, size_t count)
         ++it;
     }
     report.refused = any_receiver && !taken && count > 0;
+    if (report.refused && !refusal_is_loss) {
+        for (auto& [path, peer] : peers_)
+            peer.queue.unsent(count);
+        report.dropped = 0;
+        report.loss_began = false;
+    }
     dropped_.fetch_add(report.dropped, std::memory_order_relaxed);
     return report;
 }
@@ -354,7 +365,7 @@ SendReport Endpoint::flush()
 
 void Endpoint::send(const Frame* frames, size_t count)
 {
-    SendReport report = post(frames, count);
+    SendReport report = put(frames, count, true);
     auto pause = std::chrono::microseconds(20);
     while (report.waiting) {
         std::this_thread::sleep_for(pause);

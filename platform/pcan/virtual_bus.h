@@ -63,6 +63,7 @@ public:
     void send(const Frame& frame) { send(&frame, 1); }
     // Puts frames on the bus without waiting: frames for a full receiver wait
     // for it (report.waiting) until flush() gets them out or drops them.
+    // Frames no receiver took (report.refused) count as not sent, not as dropped.
     SendReport post(const Frame* frames, size_t count);
     SendReport flush();
 
@@ -83,6 +84,9 @@ private:
     };
 
     Endpoint(std::string bus, std::string dir, std::string path);
+    // refusal_is_loss: frames no receiver took count as dropped, since the
+    // caller is not told (send) rather than told they were not sent (post).
+    SendReport put(const Frame* frames, size_t count, bool refusal_is_loss);
     bool bindSocket(std::string* error);
     void watchOwnFile();
     size_t checkOwnFile(std::vector<Frame>& out);
