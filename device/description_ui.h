@@ -22,10 +22,41 @@ struct IntValueItem {
     bool operator==(const IntValueItem&) const = default;
 };
 
+enum class CanConfigItem {
+    RxId,      // identifier the tool receives answers on
+    TxId,      // identifier the tool sends requests on
+    Baudrate,  // bit-timing code
+};
+
+struct CanConfigSetting {
+    CanConfigItem item = CanConfigItem::RxId;
+    uint32_t value = 0;
+    bool operator==(const CanConfigSetting&) const = default;
+};
+
+// The valid canconfig entries in document order: the shell replays them
+// through the configuration setters exactly as written, so that a setter that
+// refuses a value (a duplicate identifier) sees the same sequence.
 struct CanConfigOverride {
-    std::optional<uint32_t> rxId;      // identifier the tool receives answers on
-    std::optional<uint32_t> txId;      // identifier the tool sends requests on
-    std::optional<uint16_t> baudrate;  // bit-timing code
+    std::vector<CanConfigSetting> settings;
+
+    // The value of the last entry of an item; nothing when there is none.
+    std::optional<uint32_t> rxId() const { return Last(CanConfigItem::RxId); }
+    std::optional<uint32_t> txId() const { return Last(CanConfigItem::TxId); }
+    std::optional<uint16_t> baudrate() const
+    {
+        const auto code = Last(CanConfigItem::Baudrate);
+        return code ? std::optional<uint16_t>(static_cast<uint16_t>(*code)) : std::nullopt;
+    }
+
+private:
+    std::optional<uint32_t> Last(CanConfigItem item) const
+    {
+        for (auto setting = settings.rbegin(); setting != settings.rend(); ++setting)
+            if (setting->item == item)
+                return setting->value;
+        return std::nullopt;
+    }
 };
 
 // Tabs of the main tab control that a description switches.

@@ -1,24 +1,21 @@
 #include "device/device_model.h"
 
-std::string sXmlTitle;
-std::string sInfoString;
-std::vector<ParamListDesc> stParamLists;
-int iNumParamLists = 0;
-std::vector<MdfGroup> stMdfGroups;
-int iNumCanMessages = 0;
-int iEvLogRealtime = 0;
-int iHeartBeat = 0;
-int iMsgWindowEnabled = 0;
+DeviceModel stDeviceModel;
 
-void DeviceModelReset()
+std::string& sXmlTitle = stDeviceModel.xmlTitle;
+std::string& sInfoString = stDeviceModel.infoString;
+std::vector<ParamListDesc>& stParamLists = stDeviceModel.paramLists;
+std::vector<MdfGroup>& stMdfGroups = stDeviceModel.mdfGroups;
+int& iEvLogRealtime = stDeviceModel.evLogRealtime;
+int& iHeartBeat = stDeviceModel.heartBeat;
+int& iMsgWindowEnabled = stDeviceModel.msgWindowEnabled;
+
+int iNumParamLists()
 {
-    sXmlTitle.clear();
-    sInfoString.clear();
-    stParamLists.clear();
-    iNumParamLists = 0;
-    stMdfGroups.clear();
-    iNumCanMessages = 0;
-    iEvLogRealtime = 0;
-    iHeartBeat = 0;
-    iMsgWindowEnabled = 0;
+    return stDeviceModel.NumParamLists();
+}
+
+int iNumCanMessages()
+{
+    return stDeviceModel.NumCanMessages();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Records of the device model: parameter lists and the CAN messages that
 // acquisition records. Texts are kept at most the stated number of bytes.
+#include "device/shared_value.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -86,7 +88,18 @@ struct MdfGroup {
     uint16_t canId = 0;
     uint8_t dlc = 0;
     uint8_t recordId = 0;  // 1-based position in stMdfGroups
-    int receiveCount = 0;
-    std::array<uint8_t, 8> lastData{};
+    // Written by the receive dispatcher (CountReceivedFrame), read by the
+    // message window; the eight data bytes are one atomic word, never torn.
+    SharedValue<int> receiveCount;
+    SharedValue<std::array<uint8_t, 8>> lastData;
     std::string name;
 };
+
+// Receive dispatcher: a frame of the group arrived. Its data are stored
+// before its count, so that a reader that reads the count first sees the
+// data of that frame or of a later one.
+inline void CountReceivedFrame(MdfGroup& group, const std::array<uint8_t, 8>& data)
+{
+    group.lastData = data;
+    group.receiveCount.fetch_add(1);
+}

@@ -44,11 +44,13 @@ std::string FormatCustParamValue(const ParamDesc& param)
 bool ParseCustParamValue(std::string_view text, ActualParam& param)
 {
     const auto fields = SplitFields(text);
+    int nr = 0;
     ActualParam read = param;
-    if (fields.size() != 5 || !ParseField(fields[0], read.nr) || !ParseField(fields[1], read.type) ||
+    if (fields.size() != 5 || !ParseField(fields[0], nr) || !ParseField(fields[1], read.type) ||
         !ParseField(fields[2], read.access) || !ParseField(fields[3], read.offset) ||
         !ParseField(fields[4], read.scale))
         return false;
+    read.nr = nr;
     param = read;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "device/text_values.h"
 
+#include "platform/number_text.h"
 #include "platform/text_trim.h"
 
 #include <charconv>
@@ -40,23 +41,7 @@ std::string CutText(std::string_view text, size_t maxBytes)
 
 int32_t xmlConvValueToNumber(std::string_view text)
 {
-    text = Trimmed(text);
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        uint32_t value = 0;
-        const char* last = text.data() + text.size();
-        const auto [end, error] = std::from_chars(text.data() + 2, last, value, 16);
-        if (error != std::errc() || end != last)
-            return NO_NUMBER;
-        return static_cast<int32_t>(value);
-    }
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-')
-        text.remove_prefix(1);
-    int32_t value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value, 10);
-    if (text.empty() || error != std::errc() || end != last)
-        return NO_NUMBER;
-    return value;
+    return ReadNumberText(text).value_or(NO_NUMBER);
 }
 
 std::optional<double> ConvTextToDouble(std::string_view text)

@@ -4,6 +4,8 @@
 #include "device/text_values.h"
 #include "platform/debug_output.h"
 
+#include <algorithm>
+
 namespace {
 bool IsText(pugi::xml_node node)
 {
@@ -109,4 +111,12 @@ size_t xmlCountChildElements(pugi::xml_node element)
 void xmlReportUnknownTag(pugi::xml_node element)
 {
     DebugPrintf("unknown Tag <%s>\n", CutText(element.name(), kTextValueMax).c_str());
+}
+
+void xmlReportUnknownChildren(pugi::xml_node element, std::initializer_list<std::string_view> known)
+{
+    xmlForEachChildElement(element, [known](pugi::xml_node child) {
+        if (std::find(known.begin(), known.end(), std::string_view(child.name())) == known.end())
+            xmlReportUnknownTag(child);
+    });
 }

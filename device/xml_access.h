@@ -3,6 +3,7 @@
 // name and attributes, every text cut to kTextValueMax bytes.
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,10 @@ size_t xmlCountChildElements(pugi::xml_node element);
 
 // Prints "unknown Tag <name>" for an element that is not expected at its place.
 void xmlReportUnknownTag(pugi::xml_node element);
+
+// Prints "unknown Tag <name>" for each child element, in document order,
+// whose name is not one of known.
+void xmlReportUnknownChildren(pugi::xml_node element, std::initializer_list<std::string_view> known);
 
 // Calls visit(child) for each child element in document order.
 template <typename Visit>

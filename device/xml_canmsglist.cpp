@@ -1,7 +1,6 @@
 // The CAN messages of a description and their signals: the groups that
 // acquisition records, followed by the CAN-Status group.
 #include "device/can_status_group.h"
-#include "device/device_model.h"
 #include "device/text_values.h"
 #include "device/xml_access.h"
 #include "device/xml_sections.h"
@@ -56,6 +55,7 @@ uint16_t ChildBit(pugi::xml_node signal, const char* tag)
 
 MdfSignal xmlProcessSignals(pugi::xml_node element)
 {
+    xmlReportUnknownChildren(element, {"name", "sigtype", "startbit", "nbits", "unit", "offset", "factor", "comment"});
     MdfSignal signal;
     signal.name = CutText(xmlGetChildText(element, "name"), kSignalNameMax);
     signal.signalType = SignalType(element);
@@ -118,10 +118,9 @@ MdfGroup ReadMessage(pugi::xml_node message)
 }
 }  // namespace
 
-void xmlProcessCanmsglist(pugi::xml_node list)
+void xmlProcessCanmsglist(pugi::xml_node list, DeviceModel& model)
 {
-    stMdfGroups.clear();
-    iNumCanMessages = 0;
+    model.mdfGroups.clear();
     try {
         std::vector<MdfGroup> groups;
         groups.reserve(std::min(xmlCountChildElements(list), kMaxDescribedMessages) + 1);
@@ -139,8 +138,7 @@ void xmlProcessCanmsglist(pugi::xml_node list)
             groups.push_back(std::move(group));
         });
         groups.push_back(MakeCanStatusGroup(static_cast<uint8_t>(groups.size() + 1)));
-        stMdfGroups = std::move(groups);
-        iNumCanMessages = static_cast<int>(stMdfGroups.size());
+        model.mdfGroups = std::move(groups);
     } catch (const std::bad_alloc&) {
         DebugPrintf("Could not allocate memory\n");
     }

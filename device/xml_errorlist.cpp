@@ -9,8 +9,9 @@
 #include <string_view>
 
 namespace {
-// Error numbers occupy the low byte of a code; level and category bits lie above.
-constexpr int32_t kMaxErrorNumber = 0xFF;
+// A code is the error number with the level and category bits added, 16 bits
+// in all. A description may write the number alone or the whole code.
+constexpr int32_t kMaxErrorNumber = 0xFFFF;
 
 constexpr std::array<TextCode, 4> kLevelBits = {{
     {"debug", 0x0000},
@@ -38,6 +39,7 @@ std::optional<int> CategoryIndex(pugi::xml_node element)
 
 void ProcessErrorDesc(pugi::xml_node description, DescriptionUi& ui)
 {
+    xmlReportUnknownChildren(description, {"name", "errorid", "errorstring"});
     const pugi::xml_node idElement = description.child("errorid");
     if (!idElement) {
         DebugPrintf("Errorlist: Error ID is missing!\n");

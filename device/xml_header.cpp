@@ -53,7 +53,7 @@ void ShowControls(const std::vector<std::string_view>& controls, DescriptionUi& 
         ui.visibleControls.emplace(control);
 }
 
-void ProcessComponent(pugi::xml_node component, DescriptionUi& ui)
+void ProcessComponent(pugi::xml_node component, DeviceModel& model, DescriptionUi& ui)
 {
     const std::string tag = xmlGetElementValue(component);
     const bool visible = xmlGetAttributeValue(component, "visible") == "true";
@@ -71,9 +71,9 @@ void ProcessComponent(pugi::xml_node component, DescriptionUi& ui)
     else if (tag == "Flash_Window")
         ui.tabs.flashPanel = true;
     else if (tag == "HEARTBEAT")
-        iHeartBeat = 1;
+        model.heartBeat = 1;
     else if (tag == "EV_LOG_RealTime")
-        iEvLogRealtime = 1;
+        model.evLogRealtime = 1;
 
     for (const ComponentControls& entry : ControlsOfComponents()) {
         if (entry.tag != tag)
@@ -86,11 +86,11 @@ void ProcessComponent(pugi::xml_node component, DescriptionUi& ui)
     }
 }
 
-void ProcessComponentList(pugi::xml_node list, DescriptionUi& ui)
+void ProcessComponentList(pugi::xml_node list, DeviceModel& model, DescriptionUi& ui)
 {
-    xmlForEachChildElement(list, [&ui](pugi::xml_node child) {
+    xmlForEachChildElement(list, [&model, &ui](pugi::xml_node child) {
         if (std::string_view(child.name()) == "component")
-            ProcessComponent(child, ui);
+            ProcessComponent(child, model, ui);
         else
             xmlReportUnknownTag(child);
     });
@@ -117,45 +117,46 @@ void ProcessCanConfig(pugi::xml_node config, DescriptionUi& ui)
 {
     xmlForEachChildElement(config, [&ui](pugi::xml_node child) {
         const std::string_view name = child.name();
+        std::vector<CanConfigSetting>& settings = ui.canConfig.settings;
         if (name == "rxid") {
             if (const auto id = ProtocolCanId(child))
-                ui.canConfig.rxId = id;
+                settings.push_back({CanConfigItem::RxId, *id});
         } else if (name == "txid") {
             if (const auto id = ProtocolCanId(child))
-                ui.canConfig.txId = id;
+                settings.push_back({CanConfigItem::TxId, *id});
         } else if (name == "baudrate") {
             if (const auto code = xmlFindTextCode(kBaudrateCodes, xmlGetAttributeValue(child, "baudrate")))
-                ui.canConfig.baudrate = static_cast<uint16_t>(*code);
+                settings.push_back({CanConfigItem::Baudrate, static_cast<uint32_t>(*code)});
         } else {
             xmlReportUnknownTag(child);
         }
     });
 }
 
-void AppendInfoLine(const char* label, const std::string& value)
+void AppendInfoLine(std::string& infoString, const char* label, const std::string& value)
 {
-    sInfoString = CutText(sInfoString + "\n" + label + ": " + value, kInfoStringMax);
+    infoString = CutText(infoString + "\n" + label + ": " + value, kInfoStringMax);
 }
 }  // namespace
 
-void xmlProcessHeader(pugi::xml_node header, DescriptionUi& ui)
+void xmlProcessHeader(pugi::xml_node header, DeviceModel& model, DescriptionUi& ui)
 {
-    xmlForEachChildElement(header, [&ui](pugi::xml_node child) {
+    xmlForEachChildElement(header, [&model, &ui](pugi::xml_node child) {
         const std::string_view name = child.name();
         if (name == "device") {
-            sXmlTitle = CutText(xmlGetElementValue(child), kXmlTitleMax);
+            model.xmlTitle = CutText(xmlGetElementValue(child), kXmlTitleMax);
         } else if (name == "version") {
-            AppendInfoLine("Version", xmlGetElementValue(child));
+            AppendInfoLine(model.infoString, "Version", xmlGetElementValue(child));
         } else if (name == "date") {
-            AppendInfoLine("Date", xmlGetElementValue(child));
+            AppendInfoLine(model.infoString, "Date", xmlGetElementValue(child));
         } else if (name == "comment") {
             std::string comment = xmlGetElementValue(child);
             xmlReduceWhiteSpaceInComment(comment);
-            AppendInfoLine("Comment", comment);
+            AppendInfoLine(model.infoString, "Comment", comment);
         } else if (name == "password") {
             // The login asks the user; the description's password is not used.
         } else if (name == "componentlist") {
-            ProcessComponentList(child, ui);
+            ProcessComponentList(child, model, ui);
         } else if (name == "canconfig") {
             ProcessCanConfig(child, ui);
         } else {

@@ -1,6 +1,5 @@
 #include "device/xml_loader.h"
 
-#include "device/device_model.h"
 #include "device/xml_access.h"
 #include "device/xml_sections.h"
 #include "platform/debug_output.h"
@@ -9,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-int xmlLoadFile(const std::string& path, DescriptionUi& ui)
+Result<DeviceModel> xmlLoadDeviceModel(const std::string& path, DescriptionUi& ui, std::string infoString)
 {
     // Only a regular file is read: a directory or a device would be taken for a
     // file of absurd size, or never end.
@@ -20,30 +19,41 @@ int xmlLoadFile(const std::string& path, DescriptionUi& ui)
     const pugi::xml_node root = document.document_element();
     if (!loaded || !root) {
         DebugPrintf("Could not open xml file (%s)\n", path.c_str());
-        return 1;
+        return Error{"Could not open xml file (" + path + ")"};
     }
 
-    xmlForEachChildElement(root, [&ui](pugi::xml_node section) {
+    DeviceModel model;
+    model.infoString = std::move(infoString);
+    xmlForEachChildElement(root, [&model, &ui](pugi::xml_node section) {
         const std::string_view name = section.name();
         if (name == "header") {
-            xmlProcessHeader(section, ui);
+            xmlProcessHeader(section, model, ui);
         } else if (name == "paramlist") {
             // Read by the export tool only.
         } else if (name == "debugparamlist") {
             xmlProcessDebugParamList(section, ui);
         } else if (name == "paramlistlist") {
-            xmlProcessParamlistList(section, ui);
+            xmlProcessParamlistList(section, model, ui);
         } else if (name == "errorlist") {
             xmlProcessErrorlist(section, ui);
         } else if (name == "tablelist") {
             xmlProcessTablelist(section, ui);
         } else if (name == "canmsglist") {
             ui.tabs.messageWindow = true;
-            iMsgWindowEnabled = 1;
-            xmlProcessCanmsglist(section);
+            model.msgWindowEnabled = 1;
+            xmlProcessCanmsglist(section, model);
         } else {
             xmlReportUnknownTag(section);
         }
     });
+    return model;
+}
+
+int xmlLoadFile(const std::string& path, DescriptionUi& ui)
+{
+    Result<DeviceModel> model = xmlLoadDeviceModel(path, ui, stDeviceModel.infoString);
+    if (!model)
+        return 1;
+    stDeviceModel = std::move(*model);
     return 0;
 }

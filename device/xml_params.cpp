@@ -1,6 +1,5 @@
 // Parameters of a description: the debug parameters offered on the debug
 // panel and the parameter lists of the parameter-list panel.
-#include "device/device_model.h"
 #include "device/ring_values.h"
 #include "device/text_values.h"
 #include "device/xml_access.h"
@@ -67,6 +66,9 @@ double ChildDouble(pugi::xml_node element, const char* tag)
 // rejected; a rejected entry returns false and keeps param.nr out of range.
 bool ReadParam(pugi::xml_node element, ParamForm form, ParamDesc& param)
 {
+    // The export tool adds value and valueHex to the parameters it saves.
+    xmlReportUnknownChildren(element,
+                             {"name", "comment", "nr", "type", "acl_mask", "offset", "scale", "value", "valueHex"});
     param.name = CutText(xmlGetChildText(element, "name"), kParamNameMax);
     param.comment = xmlGetReducedComment(element);
 
@@ -89,6 +91,7 @@ bool ReadParam(pugi::xml_node element, ParamForm form, ParamDesc& param)
 
 ParamListDesc ReadParamList(pugi::xml_node description)
 {
+    xmlReportUnknownChildren(description, {"name", "comment", "paramlist"});
     ParamListDesc list;
     list.name = CutText(xmlGetChildText(description, "name"), kListNameMax);
     list.comment = xmlGetReducedComment(description);
@@ -123,11 +126,10 @@ void xmlProcessDebugParamList(pugi::xml_node list, DescriptionUi& ui)
     });
 }
 
-void xmlProcessParamlistList(pugi::xml_node list, DescriptionUi& ui)
+void xmlProcessParamlistList(pugi::xml_node list, DeviceModel& model, DescriptionUi& ui)
 {
     ui.parList.assign(1, {"---", -1});
-    stParamLists.clear();
-    iNumParamLists = 0;
+    model.paramLists.clear();
     try {
         std::vector<ParamListDesc> lists;
         lists.reserve(xmlCountChildElements(list));
@@ -137,8 +139,7 @@ void xmlProcessParamlistList(pugi::xml_node list, DescriptionUi& ui)
             if (description.child("paramlist"))
                 ui.parList.push_back({lists.back().name, static_cast<int>(lists.size() - 1)});
         });
-        stParamLists = std::move(lists);
-        iNumParamLists = static_cast<int>(stParamLists.size());
+        model.paramLists = std::move(lists);
     } catch (const std::bad_alloc&) {
         DebugPrintf("Could not allocate memory\n");
         ui.parList.assign(1, {"---", -1});

@@ -36,6 +36,7 @@ constexpr std::array<TextCode, 4> kElementCodes = {{
 
 void ProcessTableDesc(pugi::xml_node table, DescriptionUi& ui)
 {
+    xmlReportUnknownChildren(table, {"name", "address", "size", "tabletype"});
     TableEntryValue entry;
     if (!ReadTableValue(table, "address", kTableAddressIsParam, entry.address, entry.flags) ||
         !ReadTableValue(table, "size", kTableSizeIsParam, entry.size, entry.flags))

@@ -40,6 +40,11 @@ inline bool DecodeHexPair(const char* pair, std::uint8_t& value)
     return ((high | low) & 0xF0) == 0;
 }
 
+bool OnlyWhiteSpace(const char* begin, const char* end)
+{
+    return std::all_of(begin, end, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
 class Loader {
 public:
     Loader(FlashImage& image, const SRecordLoadHooks& hooks) : image_(image), hooks_(hooks) {}
@@ -53,6 +58,12 @@ private:
     {
         if (hooks_.output)
             hooks_.output(message);
+    }
+    void ReportError(std::uint32_t line_number) const
+    {
+        char message[64];
+        std::snprintf(message, sizeof message, "ERROR while loading file @Line: %u\n", line_number);
+        Say(message);
     }
     void Progress(float percent) const
     {
@@ -82,18 +93,22 @@ int Loader::Load(std::string_view text)
             --length;
         next = newline ? line_end + 1 : end;
 
-        // A short or empty line ends the file, and so does an overlong one.
-        if (length < kShortestLine || length > kLongestLine)
-            break;
+        // A short or empty line ends the file, and so does an overlong one,
+        // but only when nothing but white space follows: a broken line with
+        // records after it is an error, not a quiet end that drops the rest.
+        if (length < kShortestLine || length > kLongestLine) {
+            if (OnlyWhiteSpace(next, end))
+                break;
+            ReportError(line_number);
+            return -1;
+        }
 
         bytes_read += length;
         if (line_number % kProgressEveryLines == 0) {
             Progress(100.0f * static_cast<float>(bytes_read) / static_cast<float>(text.size()));
         }
         if (line[0] == 'S' && !StoreRecord(line, length)) {
-            char message[64];
-            std::snprintf(message, sizeof message, "ERROR while loading file @Line: %u\n", line_number);
-            Say(message);
+            ReportError(line_number);
             return -1;
         }
     }

@@ -15,8 +15,9 @@ struct SRecordLoadHooks {
 };
 
 // Erases `image` and stores the records of `text` in it. A line shorter than 4
-// or longer than 250 characters ends the file. Returns 0 on success and -1 on
-// a faulty record, reported with its line number; the records before it stay
+// or longer than 250 characters ends the file when only white space follows
+// it, and is a faulty line otherwise. Returns 0 on success and -1 on a faulty
+// record or line, reported with its line number; the records before it stay
 // in the image.
 int LoadSRecordText(std::string_view text, FlashImage& image, const SRecordLoadHooks& hooks);
 

@@ -113,6 +113,21 @@ std::vector<std::string> StringLines(std::string_view tag, std::string_view valu
     return lines;
 }
 
+// Item lines before the first section belong to no section. They, and every
+// line before the last of them, are taken out of lines so that they stay at
+// the top of the file: wherever else they went, they would read back as items
+// of the section before them. The rest (comments and blank lines right before
+// the first section) stays with that section.
+std::vector<std::string> TakeSectionlessItems(std::vector<std::string>& lines)
+{
+    const auto last_item = std::find_if(lines.rbegin(), lines.rend(),
+                                        [](const std::string& line) { return ParseItemLine(line).has_value(); });
+    const auto end = last_item.base();
+    std::vector<std::string> taken(lines.begin(), end);
+    lines.erase(lines.begin(), end);
+    return taken;
+}
+
 // Sections and items in alphabetical order of their names, letter case ignored.
 constexpr auto kByName = [](const auto& a, const auto& b) { return IniNameLess(a.name, b.name); };
 
@@ -133,6 +148,7 @@ IniFileResult IniFile::ReadFromFile(const std::string& path)
 {
     WholeFileRead read = ReadWholeFile(path);
     if (read.status != WholeFileRead::Status::ok) {
+        preamble_lines_.clear();
         sections_.clear();
         trailing_lines_.clear();
         const auto status = read.status == WholeFileRead::Status::missing ? IniFileResult::Status::missing
@@ -153,10 +169,13 @@ IniFileResult IniFile::WriteToFile(const std::string& path) const
 
 void IniFile::ReadFromText(std::string_view text)
 {
+    preamble_lines_.clear();
     sections_.clear();
     std::vector<std::string> pending;  // lines waiting for the section or item they belong to
     for (const std::string_view line : SplitLines(text)) {
         if (const auto name = SectionHeaderName(line)) {
+            if (sections_.empty())
+                preamble_lines_ = TakeSectionlessItems(pending);
             const auto blank = std::find_if(pending.begin(), pending.end(), IsBlankLine);
             const size_t separator = sections_.empty() || blank == pending.end()
                                          ? no_separator
@@ -185,6 +204,8 @@ void IniFile::ReadFromText(std::string_view text)
         items.push_back({std::move(pending), std::string(tag), {std::string(line)}});
         pending.clear();
     }
+    if (sections_.empty())
+        preamble_lines_ = TakeSectionlessItems(pending);
     trailing_lines_ = std::move(pending);
     if (sorted_) {
         std::stable_sort(sections_.begin(), sections_.end(), kByName);
@@ -200,6 +221,7 @@ std::string IniFile::ToText() const
         text += line;
         text += "\r\n";
     };
+    std::for_each(preamble_lines_.begin(), preamble_lines_.end(), add);
     for (size_t i = 0; i < sections_.size(); ++i) {
         const Section& section = sections_[i];
         for (size_t line = 0; line < section.leading_lines.size(); ++line)

@@ -6,6 +6,9 @@
 //
 // Comments, blank and malformed lines belong to the section or item that
 // follows them and move with it when a sorted object orders its contents.
+// Item lines before the first section belong to no section: they stay at the
+// top of the file, with every line before them, so that no line ever changes
+// the section it belongs to.
 // Section and tag lookups ignore letter case and surrounding blanks.
 #include <cstddef>
 #include <optional>
@@ -88,6 +91,7 @@ private:
     Section& SectionForPut(std::string_view name);
 
     bool sorted_;
+    std::vector<std::string> preamble_lines_;  // up to the last item line before any section
     std::vector<Section> sections_;
     std::vector<std::string> trailing_lines_;  // after the last item of the file
 };

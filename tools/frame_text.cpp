@@ -6,6 +6,8 @@
 namespace tools {
 namespace {
 
+constexpr uint32_t kErrorIdMask = 0x1FFFFFFF;  // the error class bits of an error frame's identifier
+
 bool parseHex(const std::string& text, uint32_t& value)
 {
     value = 0;
@@ -20,7 +22,9 @@ bool parseHex(const std::string& text, uint32_t& value)
 
 }  // namespace
 
-std::optional<vbus::Frame> parseFrameText(const std::string& text)
+namespace {
+
+std::optional<vbus::Frame> parseFrame(const std::string& text, bool error_frames)
 {
     const size_t hash = text.find('#');
     if (hash == std::string::npos)
@@ -35,9 +39,11 @@ std::optional<vbus::Frame> parseFrameText(const std::string& text)
         frame.id = id;
     else if (id_text.size() == 8 && id <= 0x1FFFFFFF)
         frame.id = id | vbus::kExtendedFlag;
+    else if (error_frames && id_text.size() == 8 && (id & ~kErrorIdMask) == vbus::kErrorFlag)
+        frame.id = id;
     else
         return std::nullopt;
-    if (data_text == "R") {
+    if (data_text == "R" && !(frame.id & vbus::kErrorFlag)) {
         frame.id |= vbus::kRemoteFlag;
         return frame;
     }
@@ -53,24 +59,62 @@ std::optional<vbus::Frame> parseFrameText(const std::string& text)
     return frame;
 }
 
+}  // namespace
+
+std::optional<vbus::Frame> parseFrameText(const std::string& text)
+{
+    return parseFrame(text, false);
+}
+
+std::optional<vbus::Frame> parseLogFrameText(const std::string& text)
+{
+    return parseFrame(text, true);
+}
+
+namespace {
+
+// 3 hex digits for a standard identifier, 8 for an extended one or an error frame.
+std::string identifierText(const vbus::Frame& frame)
+{
+    char text[16];
+    if (frame.id & vbus::kErrorFlag)
+        std::snprintf(text, sizeof(text), "%08X", frame.id & (kErrorIdMask | vbus::kErrorFlag));
+    else if (frame.id & vbus::kExtendedFlag)
+        std::snprintf(text, sizeof(text), "%08X", frame.id & 0x1FFFFFFF);
+    else
+        std::snprintf(text, sizeof(text), "%03X", frame.id & 0x7FF);
+    return text;
+}
+
+bool isRemoteRequest(const vbus::Frame& frame)
+{
+    return (frame.id & vbus::kRemoteFlag) && !(frame.id & vbus::kErrorFlag);
+}
+
+// The data bytes as hex pairs, each after separator.
+std::string dataText(const vbus::Frame& frame, const char* separator)
+{
+    std::string data;
+    char text[4];
+    for (uint8_t i = 0; i < frame.len && i < 8; ++i) {
+        std::snprintf(text, sizeof(text), "%02X", frame.data[i]);
+        data += separator;
+        data += text;
+    }
+    return data;
+}
+
+}  // namespace
+
+std::string formatFrameText(const vbus::Frame& frame)
+{
+    return identifierText(frame) + "#" + (isRemoteRequest(frame) ? "R" : dataText(frame, ""));
+}
+
 std::string formatFrameLine(const vbus::Frame& frame)
 {
-    char text[64];
-    int length = 0;
-    if (frame.id & vbus::kErrorFlag)
-        length = std::snprintf(text, sizeof(text), "%08X [%u]", frame.id, frame.len);
-    else if (frame.id & vbus::kExtendedFlag)
-        length = std::snprintf(text, sizeof(text), "%08X [%u]", frame.id & 0x1FFFFFFF, frame.len);
-    else
-        length = std::snprintf(text, sizeof(text), "%03X [%u]", frame.id & 0x7FF, frame.len);
-    std::string line(text, static_cast<size_t>(length));
-    if ((frame.id & vbus::kRemoteFlag) && !(frame.id & vbus::kErrorFlag))
-        return line + " remote request";
-    for (uint8_t i = 0; i < frame.len && i < 8; ++i) {
-        std::snprintf(text, sizeof(text), " %02X", frame.data[i]);
-        line += text;
-    }
-    return line;
+    const std::string line = identifierText(frame) + " [" + std::to_string(frame.len) + "]";
+    return line + (isRemoteRequest(frame) ? " remote request" : dataText(frame, " "));
 }
 
 }  // namespace tools

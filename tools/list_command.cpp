@@ -39,7 +39,7 @@ int listAdaptersAndNets()
             uint8_t net = 0;
             const bool known =
                 nets_result == CAN_ERR_OK && pcan::findActiveNet(a.family, a.identity, net, nullptr) == 0;
-            std::printf("%-9s %-6zu %-6u %-31s %-16s %s\n", a.family.c_str(), i + 1, a.number, a.name.c_str(),
+            std::printf("%-9s %-6u %-6u %-31s %-16s %s\n", a.family.c_str(), a.handle, a.number, a.name.c_str(),
                         a.bus.c_str(), known ? std::to_string(net).c_str() : "?");
             all.push_back(a);
         }

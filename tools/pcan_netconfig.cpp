@@ -1,5 +1,6 @@
 // pcan-netconfig: sets up virtual adapters and nets of the CAN driver, and
 // puts frames on or reads them from virtual buses.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,7 +25,10 @@ constexpr const char* kUsage =
     "  add-net NAME usb|pci DEVNR [BITRATE] register a net (bit-timing code, default 0x001C)\n"
     "  remove-net NAME                      remove a net\n"
     "  send BUS ID#HEXDATA                  put a frame on a virtual bus, e.g. 101#8400000200000001\n"
-    "  dump BUS [SECONDS]                   print the frames of a virtual bus\n"
+    "  dump BUS [SECONDS] [--table]         print the frames of a virtual bus as candump's log lines,\n"
+    "                                       (SECONDS.MICROSECONDS) BUS ID#DATA, or as a table\n"
+    "  replay BUS FILE [--speed X]          play a candump log onto a virtual bus with its timing\n"
+    "                                       scaled by X (default 1; 0: as fast as the bus takes)\n"
     "  status BUS BYTE                      put a status event on a virtual bus\n"
     "State directory: $DEDID_PCAN_DIR (default /tmp/dedid-pcan-<uid>).\n";
 
@@ -148,18 +152,72 @@ int status(const std::vector<std::string>& args)
     return tools::sendFrame(args[0], vbus::makeStatusEvent(static_cast<uint8_t>(byte)));
 }
 
-int dump(const std::vector<std::string>& args)
+// A number from 0 to 1000000, as "seconds" or "--speed" take it.
+bool parseAmount(const std::string& text, double& value)
 {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && value >= 0 && value <= 1e6;
+}
+
+// Removes the option, and the value after it when it takes one, from args.
+// Returns false when the option is there but its value is missing.
+bool takeOption(std::vector<std::string>& args, const std::string& option, bool* present, std::string* value)
+{
+    const auto found = std::find(args.begin(), args.end(), option);
+    *present = found != args.end();
+    if (!*present)
+        return true;
+    if (value) {
+        if (found + 1 == args.end())
+            return false;
+        *value = *(found + 1);
+        args.erase(found + 1);
+    }
+    args.erase(std::find(args.begin(), args.end(), option));
+    return true;
+}
+
+// What is wrong with the arguments left after the options; empty when nothing is.
+std::string positionalProblem(const std::vector<std::string>& args, size_t min, size_t max)
+{
+    for (const std::string& arg : args) {
+        if (arg.starts_with("--"))
+            return "unknown option '" + arg + "'";
+    }
+    return args.size() < min || args.size() > max ? "wrong number of arguments" : "";
+}
+
+int dump(const std::vector<std::string>& given)
+{
+    std::vector<std::string> args = given;
+    bool table = false;
+    takeOption(args, "--table", &table, nullptr);
+    if (const std::string problem = positionalProblem(args, 1, 2); !problem.empty())
+        return usage(problem + " for dump");
     if (const std::string problem = busNameProblem(args[0]); !problem.empty())
         return usage(problem);
     double seconds = -1;
-    if (args.size() == 2) {
-        char* end = nullptr;
-        seconds = std::strtod(args[1].c_str(), &end);
-        if (args[1].empty() || *end != '\0' || !(seconds >= 0 && seconds <= 1e6))
-            return usage("seconds must be a number from 0 to 1000000, not '" + args[1] + "'");
-    }
-    return tools::dumpBus(args[0], seconds);
+    if (args.size() == 2 && !parseAmount(args[1], seconds))
+        return usage("seconds must be a number from 0 to 1000000, not '" + args[1] + "'");
+    return tools::dumpBus(args[0], seconds, table ? tools::DumpForm::table : tools::DumpForm::log);
+}
+
+int replay(const std::vector<std::string>& given)
+{
+    std::vector<std::string> args = given;
+    bool has_speed = false;
+    std::string speed_text;
+    if (!takeOption(args, "--speed", &has_speed, &speed_text))
+        return usage("--speed needs a value");
+    if (const std::string problem = positionalProblem(args, 2, 2); !problem.empty())
+        return usage(problem + " for replay");
+    if (const std::string problem = busNameProblem(args[0]); !problem.empty())
+        return usage(problem);
+    double speed = 1;
+    if (has_speed && !parseAmount(speed_text, speed))
+        return usage("speed must be a number from 0 to 1000000, not '" + speed_text + "'");
+    return tools::replayLog(args[0], args[1], speed);
 }
 
 struct Command {
@@ -176,7 +234,8 @@ const Command kCommands[] = {
     {"add-net", 3, 4, addNet},
     {"remove-net", 1, 1, removeNet},
     {"send", 2, 2, send},
-    {"dump", 1, 2, dump},
+    {"dump", 1, 3, dump},
+    {"replay", 2, 4, replay},
     {"status", 2, 2, status},
 };
 

@@ -1,5 +1,8 @@
 #include "valuedump/number_text.h"
 
+#include "platform/number_text.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -21,10 +24,9 @@ uint32_t ParseCanIdArgument(std::string_view text)
 
 uint16_t ParseParamNumber(const std::string& text)
 {
-    if (text.compare(0, 2, "0x") == 0) {
-        return static_cast<uint16_t>(std::strtoul(text.c_str() + 2, nullptr, 16));
-    }
-    return static_cast<uint16_t>(std::strtol(text.c_str(), nullptr, 10));
+    const size_t start = std::min(text.find_first_not_of(" \t\n\r"), text.size());
+    const std::optional<LeadingNumber> number = ReadLeadingNumber(std::string_view(text).substr(start));
+    return number ? static_cast<uint16_t>(number->value) : 0;
 }
 
 uint32_t ParseValueHex(const std::string& text)

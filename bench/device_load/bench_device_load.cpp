@@ -1,6 +1,5 @@
 // Load time of large device descriptions. Each shape is loaded at a small and
 // a ten times larger size; a time ratio near 10 shows linear growth.
-#include "device/device_model.h"
 #include "device/xml_loader.h"
 #include "platform/debug_output.h"
 
@@ -68,11 +67,13 @@ void ManyChildrenInOneParam(std::ofstream& out, size_t bytes)
 
 double LoadSeconds(const std::string& path)
 {
-    DeviceModelReset();
     DescriptionUi ui;
     const auto start = std::chrono::steady_clock::now();
-    xmlLoadFile(path, ui);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Result<DeviceModel> model = xmlLoadDeviceModel(path, ui);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!model)
+        std::fprintf(stderr, "%s\n", model.error().c_str());
+    return seconds;
 }
 
 double Measure(const Generator& generate, size_t bytes, const std::string& path)

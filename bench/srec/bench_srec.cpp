@@ -1,5 +1,8 @@
 // Measures the S-record loader and the CRC-16 over a full 4 MiB image, and, where
-// srec_cat is installed, srec_cat converting the same file to binary.
+// srec_cat is installed, srec_cat converting the same file to binary. Both are
+// timed the same way: as whole processes on the same file, alternating, several
+// runs each, compared by their medians. "bench_srec --load FILE" is the
+// process that loads the file with our loader.
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -25,6 +28,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
+constexpr int kProcessRuns = 9;
 constexpr std::size_t kBytesPerRecord = 32;
 
 double SecondsSince(Clock::time_point start)
@@ -63,19 +67,36 @@ std::vector<std::uint8_t> PseudoRandomImage()
     return image;
 }
 
-// Runs srec_cat to convert `input` to a binary file; the seconds taken, or a
-// negative value when it could not run.
-double TimeSrecCat(const std::string& input, const std::string& output)
+// Runs a program to its end; the seconds taken, or a negative value when it
+// could not run or failed.
+double TimeProcess(const std::vector<std::string>& args)
 {
-    const char* argv[] = {"srec_cat", input.c_str(), "-o", output.c_str(), "-binary", nullptr};
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "srec_cat", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return SecondsSince(start);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The process that the whole-process comparison times: load, check, exit.
+int LoadOnly(const char* path)
+{
+    FlashImage image;
+    const SRecordLoadHooks hooks{[](const std::string&) {}, [](float) {}};
+    return LoadHexFile(path, image, hooks) == 0 ? 0 : 1;
 }
 
 std::vector<std::uint8_t> ReadBinary(const std::string& path)
@@ -86,8 +107,11 @@ std::vector<std::uint8_t> ReadBinary(const std::string& path)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--load")
+        return LoadOnly(argv[2]);
+
     std::string pattern = (fs::temp_directory_path() / "bench_srec.XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -124,19 +148,42 @@ int main()
         crc_seconds = std::min(crc_seconds, SecondsSince(start));
     }
 
-    std::printf("load (file read, parse, CRC): %.2f ms, %.0f MB/s of S-record text, image %s\n", load_seconds * 1e3,
-                MegabytesPerSecond(text.size(), load_seconds), loaded_right ? "correct" : "WRONG");
+    std::printf("in-process load (file read, parse, CRC), best of %d warm runs: %.2f ms, %.0f MB/s of text, image %s\n",
+                kRuns, load_seconds * 1e3, MegabytesPerSecond(text.size(), load_seconds),
+                loaded_right ? "correct" : "WRONG");
     std::printf("CRC-16 of 4 MiB: %.2f ms, %.0f MB/s, CRC=%04X (goal: under 15 ms)\n", crc_seconds * 1e3,
                 MegabytesPerSecond(image.size(), crc_seconds), crc);
 
-    const double srec_cat_seconds = TimeSrecCat(mot_path, bin_path);
-    if (srec_cat_seconds < 0) {
+    // Whole processes, alternating ours and srec_cat so that both see the same
+    // machine state; medians of kProcessRuns each.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    bool srec_cat_runs = true;
+    for (int run = 0; run < kProcessRuns; ++run) {
+        const double our_seconds = TimeProcess({self, "--load", mot_path});
+        if (our_seconds < 0) {
+            std::fprintf(stderr, "loading in a process failed\n");
+            return 1;
+        }
+        ours.push_back(our_seconds);
+        if (srec_cat_runs) {
+            const double seconds = TimeProcess({"srec_cat", mot_path, "-o", bin_path, "-binary"});
+            srec_cat_runs = seconds >= 0;
+            theirs.push_back(seconds);
+        }
+    }
+    std::printf("whole process, median of %d: ours %.2f ms (%.0f MB/s of text)\n", kProcessRuns, Median(ours) * 1e3,
+                MegabytesPerSecond(text.size(), Median(ours)));
+    if (!srec_cat_runs) {
         std::printf("srec_cat: not available\n");
     } else {
         const bool agrees = ReadBinary(bin_path) == expected;
-        std::printf("srec_cat to binary: %.2f ms, %.0f MB/s, output %s\n", srec_cat_seconds * 1e3,
-                    MegabytesPerSecond(text.size(), srec_cat_seconds), agrees ? "agrees" : "DIFFERS");
-        std::printf("speed ratio ours/srec_cat: %.1f (goal: at least 3)\n", srec_cat_seconds / load_seconds);
+        std::printf("whole process, median of %d: srec_cat to binary %.2f ms (%.0f MB/s), output %s\n", kProcessRuns,
+                    Median(theirs) * 1e3, MegabytesPerSecond(text.size(), Median(theirs)),
+                    agrees ? "agrees" : "DIFFERS");
+        std::printf("speed ratio ours/srec_cat (process medians): %.1f (goal: at least 3)\n",
+                    Median(theirs) / Median(ours));
     }
     fs::remove_all(dir);
     return loaded_right ? 0 : 1;

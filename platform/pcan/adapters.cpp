@@ -20,14 +20,20 @@ uint32_t listAdapters(const std::string& family, std::vector<Adapter>& adapters,
     std::vector<VirtualAdapter> virtual_adapters;
     if (const uint32_t result = loadAdapterList(virtual_adapters, detail))
         return result;
-    for (const VirtualAdapter& v : virtual_adapters) {
-        if (v.family == family)
-            adapters.push_back({v.family, "vdev:" + std::to_string(v.number), v.number, v.name, v.bus, true});
-    }
+    std::erase_if(virtual_adapters, [&](const VirtualAdapter& v) { return v.family != family; });
+    for (const VirtualAdapter& v : virtual_adapters)
+        adapters.push_back({v.family, "vdev:" + std::to_string(v.number), v.number, v.name, v.bus, true, v.handle});
     for (const CanInterface& c : findCanInterfaces(sysfsRoot())) {
-        if (c.family == family)
-            adapters.push_back({c.family, "if:" + c.name, c.number, "SocketCAN " + c.name, c.name, false});
+        if (c.family != family)
+            continue;
+        // The interface takes its handle like a virtual adapter without one would.
+        const uint8_t handle = lowestFreeHandle(virtual_adapters, family);
+        virtual_adapters.push_back({family, 0, "", "", handle});
+        adapters.push_back({c.family, "if:" + c.name, c.number, "SocketCAN " + c.name, c.name, false, handle});
     }
+    std::stable_sort(adapters.begin(), adapters.end(), [](const Adapter& a, const Adapter& b) {
+        return (a.handle == 0 ? kMaxHardware + 1 : a.handle) < (b.handle == 0 ? kMaxHardware + 1 : b.handle);
+    });
     return CAN_ERR_OK;
 }
 
@@ -75,12 +81,9 @@ uint32_t AdapterHandles::resolve(const std::string& family, uint8_t hw, Adapter&
     }
     auto& identities = bound_[family];
     for (const Adapter& a : adapters) {
-        if (std::find(identities.begin() + 1, identities.end(), a.identity) != identities.end())
-            continue;
-        const auto free = std::find(identities.begin() + 1, identities.end(), std::string());
-        if (free == identities.end())
-            break;  // more than 16 adapters: the rest get no handle
-        *free = a.identity;
+        const bool bound = std::find(identities.begin() + 1, identities.end(), a.identity) != identities.end();
+        if (a.handle != 0 && identities[a.handle].empty() && !bound)
+            identities[a.handle] = a.identity;
     }
     const std::string& identity = identities[hw];
     const auto found = std::find_if(adapters.begin(), adapters.end(),

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/pcan/adapter_list.h"
+
 namespace pcan {
 
-constexpr uint8_t kMaxHardware = 16;
 // What hardware parameters 59 and 60 report for every adapter.
 constexpr uint32_t kDriverVersionMajor = 1;
 constexpr uint32_t kDriverVersionMinor = 0;
@@ -22,12 +23,16 @@ struct Adapter {
     std::string name;
     std::string bus;  // virtual bus name, or SocketCAN interface name
     bool is_virtual = true;
+    uint8_t handle = 0;  // hardware handle 1..16; 0: none (more than 16 adapters)
 };
 
 // Names the bus the adapter is on; adapters on one virtual bus share it.
 std::string busKeyOf(const Adapter& adapter);
 
-// Adapters of the family present now, in handle order. Returns a CAN_ERR_* code.
+// Adapters of the family present now, in handle order, those without a handle
+// last. A virtual adapter has the handle stored in the adapter list; the
+// SocketCAN interfaces take the handles left free, in interface order.
+// Returns a CAN_ERR_* code.
 uint32_t listAdapters(const std::string& family, std::vector<Adapter>& adapters, std::string* detail);
 // The adapter with that identity, or CAN_ERR_HWMISSING when it is gone.
 uint32_t findAdapter(const std::string& family, const std::string& identity, Adapter& adapter, std::string* detail);
@@ -36,8 +41,9 @@ uint32_t findAdapterByNumber(const std::string& family, uint8_t number, Adapter&
 
 // Hardware handles 1..16 of one process. An adapter keeps its handle while the
 // process runs, so a handle whose adapter was unplugged or removed reports the
-// adapter missing instead of silently naming another adapter. Handles are
-// handed out in list order as adapters are first seen.
+// adapter missing instead of silently naming another adapter. A handle is
+// bound to the adapter that listAdapters gives it when the process first sees
+// one there.
 class AdapterHandles {
 public:
     uint32_t resolve(const std::string& family, uint8_t hw, Adapter& adapter, std::string* detail);

@@ -1,30 +1,34 @@
 #include "platform/pcan/client_queue.h"
 
+#include <algorithm>
+
 #include "platform/canframe/frame_convert.h"
 #include "platform/pcan/pcan.h"
 
 namespace pcan {
 
-void ClientQueue::append(const RxEntry& entry)
-{
-    if (entries_.size() >= capacity_)
-        entries_.pop_front();
-    entries_.push_back(entry);
-}
-
 void ClientQueue::push(const RxEntry& entry)
 {
-    const bool overflows = entries_.size() >= capacity_;
-    append(entry);
-    if (overflows && !overrun_reported_) {
-        append({statusMsg(static_cast<uint8_t>(CAN_ERR_QOVERRUN)), entry.time, entry.net});
-        overrun_reported_ = true;
+    entries_.push_back(entry);
+    while (!entries_.empty() && size() > capacity_) {
+        if (lost_ == 0)
+            overrun_ = {statusMsg(static_cast<uint8_t>(CAN_ERR_QOVERRUN)), entry.time, entry.net};
+        entries_.pop_front();
+        ++lost_;
     }
 }
 
 bool ClientQueue::pop(RxEntry& entry)
 {
-    overrun_reported_ = false;
+    if (lost_ > 0) {
+        const auto reported = static_cast<uint32_t>(std::min<uint64_t>(lost_, UINT32_MAX));
+        overrun_.msg.len = 8;
+        for (int i = 0; i < 4; ++i)
+            overrun_.msg.data[4 + i] = static_cast<uint8_t>(reported >> (24 - 8 * i));
+        entry = overrun_;
+        lost_ = 0;
+        return true;
+    }
     if (entries_.empty())
         return false;
     entry = entries_.front();
@@ -35,7 +39,7 @@ bool ClientQueue::pop(RxEntry& entry)
 void ClientQueue::clear()
 {
     entries_.clear();
-    overrun_reported_ = false;
+    lost_ = 0;
 }
 
 }  // namespace pcan

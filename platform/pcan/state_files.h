@@ -19,6 +19,11 @@ std::string connectionDirectory();
 // Creates every missing directory of path (mode 0700).
 bool makeDirectories(const std::string& path, std::string* error);
 
+// Removes the temporary files ".NAME.PID.N.tmp" in dir that a process left
+// when it died while replacing a state file; those of live processes stay.
+// Call it holding the state lock, so no live writer is half-way.
+void removeTempFilesOfDeadProcesses(const std::string& dir);
+
 // Holds the state lock while it lives; ok() tells whether it was obtained.
 class StateLock {
 public:

@@ -43,6 +43,7 @@ uint32_t loadRecords(const RecordFile<Record>& file, std::vector<Record>& record
 
 // Loads the records under the state lock and hands them to change; when that
 // returns CAN_ERR_OK the file is replaced by what it left, else nothing is written.
+// Temporary files that killed writers left beside it are removed on the way.
 template <typename Record>
 uint32_t updateRecords(const RecordFile<Record>& file, const std::function<uint32_t(std::vector<Record>&)>& change,
                        std::string* detail)
@@ -50,6 +51,7 @@ uint32_t updateRecords(const RecordFile<Record>& file, const std::function<uint3
     StateLock lock(detail);
     if (!lock.ok())
         return CAN_ERR_STATEIO;
+    removeTempFilesOfDeadProcesses(file.path.substr(0, file.path.rfind('/')));
     std::vector<Record> records;
     if (const uint32_t result = loadRecords(file, records, detail))
         return result;

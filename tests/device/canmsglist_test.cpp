@@ -9,20 +9,20 @@ using CanMsgListTest = LoaderTest;
 TEST_F(CanMsgListTest, WithoutCanmsglistThereAreNoGroups)
 {
     ASSERT_EQ(LoadBody("<header><device>D</device></header>"), 0);
-    EXPECT_TRUE(stMdfGroups.empty());
-    EXPECT_EQ(iNumCanMessages, 0);
-    EXPECT_EQ(iMsgWindowEnabled, 0);
+    EXPECT_TRUE(model.mdfGroups.empty());
+    EXPECT_EQ(model.NumCanMessages(), 0);
+    EXPECT_EQ(model.msgWindowEnabled, 0);
     EXPECT_FALSE(ui.tabs.messageWindow);
 }
 
 TEST_F(CanMsgListTest, EmptyListGivesOnlyTheStatusGroup)
 {
     ASSERT_EQ(LoadBody("<canmsglist/>"), 0);
-    ASSERT_EQ(iNumCanMessages, 1);
-    ASSERT_EQ(stMdfGroups.size(), 1u);
-    EXPECT_EQ(stMdfGroups[0].name, "CAN-Status");
-    EXPECT_EQ(stMdfGroups[0].recordId, 1);
-    EXPECT_EQ(iMsgWindowEnabled, 1);
+    ASSERT_EQ(model.NumCanMessages(), 1);
+    ASSERT_EQ(model.mdfGroups.size(), 1u);
+    EXPECT_EQ(model.mdfGroups[0].name, "CAN-Status");
+    EXPECT_EQ(model.mdfGroups[0].recordId, 1);
+    EXPECT_EQ(model.msgWindowEnabled, 1);
     EXPECT_TRUE(ui.tabs.messageWindow);
 }
 
@@ -49,10 +49,10 @@ TEST_F(CanMsgListTest, MessageFieldsOutOfRangeAreDefaulted)
         body += std::string("<canmsg>") + c.children + "</canmsg>";
     ASSERT_EQ(LoadBody(body + "</canmsglist>"), 0);
 
-    ASSERT_EQ(stMdfGroups.size(), std::size(cases) + 1);
+    ASSERT_EQ(model.mdfGroups.size(), std::size(cases) + 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].children);
-        const MdfGroup& group = stMdfGroups[i];
+        const MdfGroup& group = model.mdfGroups[i];
         EXPECT_EQ(group.canId, cases[i].canId);
         EXPECT_EQ(group.dlc, cases[i].dlc);
         EXPECT_EQ(group.recordSize, cases[i].dlc + 4);
@@ -61,7 +61,7 @@ TEST_F(CanMsgListTest, MessageFieldsOutOfRangeAreDefaulted)
         EXPECT_EQ(group.recordCount, 0);
         EXPECT_EQ(group.receiveCount, 0);
     }
-    EXPECT_EQ(stMdfGroups.back().recordId, std::size(cases) + 1);
+    EXPECT_EQ(model.mdfGroups.back().recordId, std::size(cases) + 1);
     // A message without byteorder has no writer and prints nothing.
     EXPECT_EQ(debugOutput, "ADD Message: Invalid byteorder (MIDDLE)\nADD Message: Invalid byteorder ()\n");
 }
@@ -80,7 +80,7 @@ TEST_F(CanMsgListTest, SignalsAreReadWithTheirDefaults)
                        "</comment></signal>"
                        "<frame/></canmsg></canmsglist>"),
               0);
-    const auto& signals = stMdfGroups.at(0).signals;
+    const auto& signals = model.mdfGroups.at(0).signals;
     ASSERT_EQ(signals.size(), 3u);
     EXPECT_EQ(signals[0].signalType, MDF_VALUE_FLOAT);
     EXPECT_EQ(signals[0].startBit, 32);
@@ -108,10 +108,10 @@ TEST_F(CanMsgListTest, RecordIdsStayWithinOneByte)
     for (int i = 0; i < 256; ++i)
         body += "<canmsg><name>m" + std::to_string(i) + "</name><canid>" + std::to_string(i) + "</canid></canmsg>";
     ASSERT_EQ(LoadBody(body + "<other/></canmsglist>"), 0);
-    ASSERT_EQ(iNumCanMessages, 255);
-    EXPECT_EQ(stMdfGroups[253].name, "m253");
-    EXPECT_EQ(stMdfGroups.back().name, "CAN-Status");
-    EXPECT_EQ(stMdfGroups.back().recordId, 255);
+    ASSERT_EQ(model.NumCanMessages(), 255);
+    EXPECT_EQ(model.mdfGroups[253].name, "m253");
+    EXPECT_EQ(model.mdfGroups.back().name, "CAN-Status");
+    EXPECT_EQ(model.mdfGroups.back().recordId, 255);
     EXPECT_EQ(debugOutput,
               "ADD Message: Too many messages (m254)\n"
               "ADD Message: Too many messages (m255)\n"
@@ -123,8 +123,8 @@ TEST_F(CanMsgListTest, ASecondListReplacesTheFirst)
     ASSERT_EQ(LoadBody("<canmsglist><canmsg><name>a</name></canmsg><canmsg/></canmsglist>"
                        "<canmsglist><canmsg><name>b</name></canmsg></canmsglist>"),
               0);
-    ASSERT_EQ(iNumCanMessages, 2);
-    EXPECT_EQ(stMdfGroups[0].name, "b");
-    EXPECT_EQ(stMdfGroups[1].recordId, 2);
+    ASSERT_EQ(model.NumCanMessages(), 2);
+    EXPECT_EQ(model.mdfGroups[0].name, "b");
+    EXPECT_EQ(model.mdfGroups[1].recordId, 2);
 }
 }  // namespace

@@ -17,9 +17,17 @@ TEST_F(ErrorsTablesTest, ErrorCodesCombineNumberLevelAndCategory)
         int code;
     };
     const Case cases[] = {
-        {R"(level="warning" category="2")", "5", 0x8405}, {R"(level="debug" category="0")", "0x12", 0x0112},
-        {R"(level="info" category="1")", "0", 0x4200},    {R"(level="error" category="3")", "255", 0xC8FF},
-        {R"(level="warning" category="4")", "1", 0x9001}, {R"(level="error" category="5")", "2", 0xE002},
+        {R"(level="warning" category="2")", "5", 0x8405},
+        {R"(level="debug" category="0")", "0x12", 0x0112},
+        {R"(level="info" category="1")", "0", 0x4200},
+        {R"(level="error" category="3")", "255", 0xC8FF},
+        {R"(level="warning" category="4")", "1", 0x9001},
+        {R"(level="error" category="5")", "2", 0xE002},
+        // A description may write the whole code; the attributes' bits are then already in it.
+        {R"(level="warning" category="2")", "0x8405", 0x8405},
+        {R"(level="info" category="0")", "0x100", 0x4100},
+        {R"(level="debug" category="5")", "0xFFFF", 0xFFFF},
+        {R"(level="info" category="1")", "0x3007", 0x7207},
     };
     std::string body = "<errorlist>";
     for (const Case& c : cases)
@@ -43,7 +51,7 @@ TEST_F(ErrorsTablesTest, BadErrorEntriesAreReportedAndSkipped)
                  ErrorDesc(R"(<errorid level="fatal" category="0">1</errorid>)", "bad level") +
                  ErrorDesc(R"(<errorid category="0">1</errorid>)", "no level") +
                  ErrorDesc(R"(<errorid level="info" category="6">1</errorid>)", "bad category") +
-                 ErrorDesc(R"(<errorid level="info" category="0">0x100</errorid>)", "too big") +
+                 ErrorDesc(R"(<errorid level="info" category="0">0x10000</errorid>)", "too big") +
                  ErrorDesc(R"(<errorid level="info" category="0">-1</errorid>)", "negative") +
                  ErrorDesc(R"(<errorid level="info" category="0">7</errorid>)", "good") + "<warning/></errorlist>"),
         0);
@@ -54,7 +62,7 @@ TEST_F(ErrorsTablesTest, BadErrorEntriesAreReportedAndSkipped)
               "Invalid Attribute (fatal)\n"
               "Invalid Attribute ()\n"
               "Invalid Attribute (6)\n"
-              "Errorlist: Invalid Error ID (0x100)\n"
+              "Errorlist: Invalid Error ID (0x10000)\n"
               "Errorlist: Invalid Error ID (-1)\n"
               "unknown Tag <warning>\n");
 }

@@ -17,7 +17,7 @@ protected:
 
     const ParamDesc* FindParam(const std::string& list, int nr) const
     {
-        for (const ParamListDesc& desc : stParamLists)
+        for (const ParamListDesc& desc : model.paramLists)
             if (desc.name == list)
                 for (const ParamDesc& param : desc.params)
                     if (param.nr == nr)
@@ -33,16 +33,16 @@ TEST_F(ExampleDescription, LoadsWithoutDiagnostics)
 
 TEST_F(ExampleDescription, FillsHeaderAndComponents)
 {
-    EXPECT_EQ(sXmlTitle, "PCU-200 Pump Control Unit");
-    EXPECT_EQ(sInfoString,
+    EXPECT_EQ(model.xmlTitle, "PCU-200 Pump Control Unit");
+    EXPECT_EQ(model.infoString,
               "\nVersion: 1.4.2\nDate: 2024-03-18\nComment: Pump control unit with two motor stages. "
               "Parameters 100 and up belong to the application.");
-    EXPECT_EQ(ui.canConfig.rxId, 0x101u);
-    EXPECT_EQ(ui.canConfig.txId, 0x100u);
-    EXPECT_EQ(ui.canConfig.baudrate, 0x001C);
-    EXPECT_EQ(iHeartBeat, 1);
-    EXPECT_EQ(iEvLogRealtime, 1);
-    EXPECT_EQ(iMsgWindowEnabled, 1);
+    EXPECT_EQ(ui.canConfig.rxId(), 0x101u);
+    EXPECT_EQ(ui.canConfig.txId(), 0x100u);
+    EXPECT_EQ(ui.canConfig.baudrate(), 0x001C);
+    EXPECT_EQ(model.heartBeat, 1);
+    EXPECT_EQ(model.evLogRealtime, 1);
+    EXPECT_EQ(model.msgWindowEnabled, 1);
     EXPECT_TRUE(ui.tabs.debugPanel);
     EXPECT_TRUE(ui.tabs.terminal);
     EXPECT_TRUE(ui.tabs.flashPanel);
@@ -56,15 +56,15 @@ TEST_F(ExampleDescription, FillsHeaderAndComponents)
 
 TEST_F(ExampleDescription, FillsParameterLists)
 {
-    ASSERT_EQ(iNumParamLists, 3);
-    ASSERT_EQ(stParamLists.size(), 3u);
+    ASSERT_EQ(model.NumParamLists(), 3);
+    ASSERT_EQ(model.paramLists.size(), 3u);
     const std::vector<IntValueItem> expectedRing = {{"---", -1}, {"Device", 0}, {"Motor", 1}, {"Limits", 2}};
     EXPECT_EQ(ui.parList, expectedRing);
-    EXPECT_EQ(stParamLists[1].comment, "Operating values of the motor stages. Temperatures in degC.");
+    EXPECT_EQ(model.paramLists[1].comment, "Operating values of the motor stages. Temperatures in degC.");
 
     for (int nr : {2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22})
         EXPECT_NE(FindParam("Device", nr), nullptr) << "parameter " << nr;
-    for (const ParamListDesc& list : stParamLists)
+    for (const ParamListDesc& list : model.paramLists)
         for (const ParamDesc& param : list.params)
             EXPECT_TRUE(IsValidParamSlot(param)) << list.name << "/" << param.name;
 
@@ -81,7 +81,7 @@ TEST_F(ExampleDescription, FillsParameterLists)
     // Every display type and access mask appears in the lists.
     for (int type : {1, 2, 3, 4, 10, 11, 30}) {
         bool found = false;
-        for (const ParamListDesc& list : stParamLists)
+        for (const ParamListDesc& list : model.paramLists)
             found |= std::any_of(list.params.begin(), list.params.end(),
                                  [type](const ParamDesc& p) { return p.type == type; });
         EXPECT_TRUE(found) << "type " << type;
@@ -121,12 +121,12 @@ TEST_F(ExampleDescription, FillsErrorTexts)
 
 TEST_F(ExampleDescription, FillsMessageGroups)
 {
-    ASSERT_EQ(iNumCanMessages, 3);
-    ASSERT_EQ(stMdfGroups.size(), 3u);
-    for (size_t i = 0; i < stMdfGroups.size(); ++i)
-        EXPECT_EQ(stMdfGroups[i].recordId, i + 1);
+    ASSERT_EQ(model.NumCanMessages(), 3);
+    ASSERT_EQ(model.mdfGroups.size(), 3u);
+    for (size_t i = 0; i < model.mdfGroups.size(); ++i)
+        EXPECT_EQ(model.mdfGroups[i].recordId, i + 1);
 
-    const MdfGroup& motor = stMdfGroups[0];
+    const MdfGroup& motor = model.mdfGroups[0];
     EXPECT_EQ(motor.name, "MotorStatus");
     EXPECT_EQ(motor.canId, 0x180);
     EXPECT_EQ(motor.dlc, 8);
@@ -141,12 +141,12 @@ TEST_F(ExampleDescription, FillsMessageGroups)
     EXPECT_EQ(motor.signals[2].signalType, MDF_VALUE_FLOAT);
     EXPECT_FLOAT_EQ(motor.signals[2].factor, 1.0f);
 
-    const MdfGroup& supply = stMdfGroups[1];
+    const MdfGroup& supply = model.mdfGroups[1];
     EXPECT_EQ(supply.writer, MdfRecordWriter::BigEndian);
     EXPECT_EQ(supply.recordSize, 8);
     EXPECT_EQ(supply.signals.size(), 2u);
 
-    EXPECT_EQ(stMdfGroups[2].name, "CAN-Status");
-    EXPECT_EQ(stMdfGroups[2].writer, MdfRecordWriter::CanStatus);
+    EXPECT_EQ(model.mdfGroups[2].name, "CAN-Status");
+    EXPECT_EQ(model.mdfGroups[2].writer, MdfRecordWriter::CanStatus);
 }
 }  // namespace

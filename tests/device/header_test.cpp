@@ -13,11 +13,11 @@ std::string Header(const std::string& children)
 
 TEST_F(HeaderTest, AppendsInfoLinesToTheExistingText)
 {
-    sInfoString = "DEDID";
+    model.infoString = "DEDID";
     ASSERT_EQ(LoadBody(Header("<version>2.0</version><date>1.1.2024</date>"
                               "<comment>a\t\tb\n c</comment><version>2.1</version>")),
               0);
-    EXPECT_EQ(sInfoString, "DEDID\nVersion: 2.0\nDate: 1.1.2024\nComment: a b c\nVersion: 2.1");
+    EXPECT_EQ(model.infoString, "DEDID\nVersion: 2.0\nDate: 1.1.2024\nComment: a b c\nVersion: 2.1");
     EXPECT_EQ(debugOutput, "");
 }
 
@@ -28,11 +28,11 @@ TEST_F(HeaderTest, CutsLongTextsToTheirLimits)
     for (int i = 0; i < 5; ++i)
         versions += "<version>" + longText + "</version>";
     ASSERT_EQ(LoadBody(Header("<device>" + longText + "</device>" + versions)), 0);
-    EXPECT_EQ(sXmlTitle, std::string(kXmlTitleMax, 'x'));
-    EXPECT_EQ(sInfoString.size(), kInfoStringMax);
-    EXPECT_EQ(sInfoString.substr(0, 10), "\nVersion: ");
+    EXPECT_EQ(model.xmlTitle, std::string(kXmlTitleMax, 'x'));
+    EXPECT_EQ(model.infoString.size(), kInfoStringMax);
+    EXPECT_EQ(model.infoString.substr(0, 10), "\nVersion: ");
     // Values are read into 255-character texts before they are appended.
-    EXPECT_EQ(sInfoString.substr(10, 256), std::string(255, 'x') + "\n");
+    EXPECT_EQ(model.infoString.substr(10, 256), std::string(255, 'x') + "\n");
 }
 
 TEST_F(HeaderTest, TextValuesAreCutBetweenCharacters)
@@ -41,14 +41,14 @@ TEST_F(HeaderTest, TextValuesAreCutBetweenCharacters)
     for (int i = 0; i < 200; ++i)
         umlauts += "\xC3\xA4";
     ASSERT_EQ(LoadBody(Header("<device>" + umlauts + "</device><version>" + umlauts + "</version>")), 0);
-    EXPECT_EQ(sXmlTitle, umlauts.substr(0, 62));
-    EXPECT_EQ(sInfoString, "\nVersion: " + umlauts.substr(0, 254));
+    EXPECT_EQ(model.xmlTitle, umlauts.substr(0, 62));
+    EXPECT_EQ(model.infoString, "\nVersion: " + umlauts.substr(0, 254));
 }
 
 TEST_F(HeaderTest, ReportsUnknownTagsAndSkipsThem)
 {
     ASSERT_EQ(LoadBody(Header("<vendor>ACME</vendor><device>D1</device>") + "<extras/>"), 0);
-    EXPECT_EQ(sXmlTitle, "D1");
+    EXPECT_EQ(model.xmlTitle, "D1");
     EXPECT_EQ(debugOutput, "unknown Tag <vendor>\nunknown Tag <extras>\n");
 }
 
@@ -103,8 +103,8 @@ TEST_F(HeaderTest, ComponentsSwitchTabsAndFlags)
     EXPECT_FALSE(ui.tabs.terminal);
     EXPECT_TRUE(ui.tabs.flashPanel);
     EXPECT_FALSE(ui.tabs.messageWindow);
-    EXPECT_EQ(iHeartBeat, 1);
-    EXPECT_EQ(iEvLogRealtime, 0);
+    EXPECT_EQ(model.heartBeat, 1);
+    EXPECT_EQ(model.evLogRealtime, 0);
     EXPECT_EQ(debugOutput, "unknown Tag <widget>\n");
 }
 
@@ -131,8 +131,8 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         ASSERT_EQ(
             LoadBody(Header(std::string("<canconfig><rxid>") + c.id + "</rxid><txid>" + c.id + "</txid></canconfig>")),
             0);
-        EXPECT_EQ(ui.canConfig.rxId, c.expected) << c.id;
-        EXPECT_EQ(ui.canConfig.txId, c.expected) << c.id;
+        EXPECT_EQ(ui.canConfig.rxId(), c.expected) << c.id;
+        EXPECT_EQ(ui.canConfig.txId(), c.expected) << c.id;
     }
 
     struct Rate {
@@ -147,7 +147,24 @@ TEST_F(HeaderTest, CanConfigAcceptsOnlyStandardIdentifiersAndKnownRates)
         ui = {};
         ASSERT_EQ(
             LoadBody(Header(std::string(R"(<canconfig><baudrate baudrate=")") + rate.text + R"("/></canconfig>)")), 0);
-        EXPECT_EQ(ui.canConfig.baudrate, rate.code) << rate.text;
+        EXPECT_EQ(ui.canConfig.baudrate(), rate.code) << rate.text;
     }
+}
+TEST_F(HeaderTest, CanConfigEntriesAreKeptInDocumentOrder)
+{
+    ASSERT_EQ(LoadBody(Header("<canconfig><txid>0x200</txid><rxid>0x201</rxid>"
+                              R"(<baudrate baudrate="1MBit"/><rxid>0x800</rxid><txid>0x201</txid>)"
+                              R"(<baudrate baudrate="fast"/><rxid>0x300</rxid></canconfig>)")),
+              0);
+    // Only valid entries, each as written, so that the shell's setters see the
+    // duplicate transmit identifier 0x201 after the receive identifier 0x201.
+    const std::vector<CanConfigSetting> expected = {
+        {CanConfigItem::TxId, 0x200}, {CanConfigItem::RxId, 0x201}, {CanConfigItem::Baudrate, 0x0014},
+        {CanConfigItem::TxId, 0x201}, {CanConfigItem::RxId, 0x300},
+    };
+    EXPECT_EQ(ui.canConfig.settings, expected);
+    EXPECT_EQ(ui.canConfig.rxId(), 0x300u);
+    EXPECT_EQ(ui.canConfig.txId(), 0x201u);
+    EXPECT_EQ(ui.canConfig.baudrate(), 0x0014);
 }
 }  // namespace

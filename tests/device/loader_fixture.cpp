@@ -1,6 +1,5 @@
 #include "loader_fixture.h"
 
-#include "device/device_model.h"
 #include "device/xml_loader.h"
 #include "platform/debug_output.h"
 
@@ -10,7 +9,6 @@
 
 void LoaderTest::SetUp()
 {
-    DeviceModelReset();
     SetDebugOutputSink([this](const std::string& text) { debugOutput += text; });
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     tempDir =
@@ -22,7 +20,6 @@ void LoaderTest::TearDown()
 {
     SetDebugOutputSink({});
     std::filesystem::remove_all(tempDir);
-    DeviceModelReset();
 }
 
 std::filesystem::path LoaderTest::TempPath(const std::string& name) const
@@ -49,7 +46,12 @@ int LoaderTest::LoadBody(const std::string& body)
 
 int LoaderTest::LoadFile(const std::string& path)
 {
-    return xmlLoadFile(path, ui);
+    // Like the program's load: the header appends to the information text held.
+    Result<DeviceModel> loaded = xmlLoadDeviceModel(path, ui, model.infoString);
+    if (!loaded)
+        return 1;
+    model = std::move(*loaded);
+    return 0;
 }
 
 std::string SourceDir()

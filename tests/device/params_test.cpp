@@ -26,8 +26,8 @@ TEST_F(ParamsTest, RejectedParametersKeepTheirSlot)
         "<note><name>not a param</name><nr>9</nr></note>";
     ASSERT_EQ(LoadBody("<paramlistlist>" + ParamList("L", params) + "</paramlistlist>"), 0);
 
-    ASSERT_EQ(stParamLists.size(), 1u);
-    const auto& slots = stParamLists[0].params;
+    ASSERT_EQ(model.paramLists.size(), 1u);
+    const auto& slots = model.paramLists[0].params;
     ASSERT_EQ(slots.size(), 8u);
     EXPECT_TRUE(IsValidParamSlot(slots[0]));
     EXPECT_EQ(slots[0].nr, 65534);
@@ -66,7 +66,7 @@ TEST_F(ParamsTest, ReadsTypesAccessAndScaling)
         params += Param(std::string("<nr>1</nr>") + c.children);
     ASSERT_EQ(LoadBody("<paramlistlist>" + ParamList("L", params) + "</paramlistlist>"), 0);
 
-    const auto& slots = stParamLists.at(0).params;
+    const auto& slots = model.paramLists.at(0).params;
     ASSERT_EQ(slots.size(), std::size(cases));
     for (size_t i = 0; i < slots.size(); ++i) {
         SCOPED_TRACE(cases[i].children);
@@ -84,11 +84,11 @@ TEST_F(ParamsTest, ListsWithoutParamlistKeepTheirSlotButAreNotOffered)
                        "<whatever/>" +
                        ParamList("Third", "") + "</paramlistlist>"),
               0);
-    ASSERT_EQ(iNumParamLists, 4);
-    EXPECT_EQ(stParamLists[1].name, "Empty");
-    EXPECT_EQ(stParamLists[1].comment, "x y");
-    EXPECT_TRUE(stParamLists[1].params.empty());
-    EXPECT_EQ(stParamLists[2].name, "");
+    ASSERT_EQ(model.NumParamLists(), 4);
+    EXPECT_EQ(model.paramLists[1].name, "Empty");
+    EXPECT_EQ(model.paramLists[1].comment, "x y");
+    EXPECT_TRUE(model.paramLists[1].params.empty());
+    EXPECT_EQ(model.paramLists[2].name, "");
     const std::vector<IntValueItem> expected = {{"---", -1}, {"First", 0}, {"Third", 3}};
     EXPECT_EQ(ui.parList, expected);
 }
@@ -101,9 +101,9 @@ TEST_F(ParamsTest, CutsNamesAndComments)
                                  Param("<name>" + longText + "</name><comment>" + longText + "</comment><nr>1</nr>")) +
                        "</paramlistlist>"),
               0);
-    EXPECT_EQ(stParamLists[0].name.size(), kListNameMax);
-    EXPECT_EQ(stParamLists[0].params[0].name.size(), kParamNameMax);
-    EXPECT_EQ(stParamLists[0].params[0].comment.size(), kCommentMax);
+    EXPECT_EQ(model.paramLists[0].name.size(), kListNameMax);
+    EXPECT_EQ(model.paramLists[0].params[0].name.size(), kParamNameMax);
+    EXPECT_EQ(model.paramLists[0].params[0].comment.size(), kCommentMax);
 }
 
 TEST_F(ParamsTest, DebugParametersBecomeRingItems)
@@ -135,7 +135,7 @@ TEST_F(ParamsTest, ValuesWrittenByTheExportToolAreIgnored)
                                             "<valueHex>0x0000000C</valueHex>")) +
                        "</paramlistlist>"),
               0);
-    EXPECT_EQ(stParamLists[0].params[0].nr, 4);
+    EXPECT_EQ(model.paramLists[0].params[0].nr, 4);
     EXPECT_EQ(debugOutput, "");
 }
 }  // namespace

@@ -143,10 +143,14 @@ std::string RecordOfLength(std::size_t length)
 struct EndCase {
     const char* name;
     std::string line;
-    bool stored;  // whether this line and the records after it are loaded
+    bool is_record_line;  // a line of 4 to 250 characters, read as any other
 };
 
-TEST_F(SRecordLoaderTest, ShortAndOverlongLinesEndTheFile)
+// A line too short or too long for a record ends the file when nothing but
+// blank lines and white space follow it (files often end so); when a record
+// follows, the file is broken there and the load fails at that line, so the
+// rest of an image is never dropped without a word.
+TEST_F(SRecordLoaderTest, ShortAndOverlongLinesEndTheFileOnlyWhenNothingFollows)
 {
     const EndCase cases[] = {
         {"empty line", "", false},
@@ -157,14 +161,26 @@ TEST_F(SRecordLoaderTest, ShortAndOverlongLinesEndTheFile)
         {"251 characters", RecordOfLength(250) + " ", false},
         {"300 characters", std::string(300, 'S'), false},
     };
+    const std::string first = SRecord(1, 0x10, std::vector<std::uint8_t>{0x01});
+    const std::string second = SRecord(1, 0x11, std::vector<std::uint8_t>{0x02});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = Lines({SRecord(1, 0x10, std::vector<std::uint8_t>{0x01}), c.line,
-                                        SRecord(1, 0x11, std::vector<std::uint8_t>{0x02})});
-        ASSERT_EQ(Load(text), 0);
+        // Followed by blank lines and white space only: a quiet end.
+        ASSERT_EQ(Load(Lines({first, c.line, "", "  \t", "\r"})), 0);
         EXPECT_EQ(messages.front(), kLoaded);
         EXPECT_EQ(image.data()[0x10], 0x01);
-        EXPECT_EQ(image.data()[0x11], c.stored ? 0x02 : 0xFF);
+
+        // Followed by a record: loaded as before when the line is a record
+        // line, otherwise an error naming line 2.
+        const int result = Load(Lines({first, c.line, second}));
+        EXPECT_EQ(image.data()[0x10], 0x01);
+        if (c.is_record_line) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(image.data()[0x11], 0x02);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(messages, std::vector<std::string>{"ERROR while loading file @Line: 2\n"});
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -90,14 +91,31 @@ protected:
         return frames;
     }
 
-    // Whatever arrives within a short while: for checking what does not arrive.
-    static std::vector<CanMsg> drain(HCANCLIENT client)
+    // What the client reads before a marker frame that send_marker puts on the
+    // bus after the frames under test: the bus keeps order, so a frame that has
+    // not come before the marker is not coming. The marker (identifier
+    // marker_id, data "MARK") must pass the client's filter; when it has not
+    // arrived within five seconds the test fails.
+    static std::vector<CanMsg> drain(HCANCLIENT client, uint32_t marker_id,
+                                     const std::function<void(const CanMsg&)>& send_marker)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const CanMsg marker = frame(marker_id, {'M', 'A', 'R', 'K'});
+        send_marker(marker);
         std::vector<CanMsg> frames;
-        CanMsg msg;
-        while (CAN_Read(client, &msg, nullptr, nullptr) == CAN_ERR_OK)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            CanMsg msg;
+            if (CAN_Read(client, &msg, nullptr, nullptr) != CAN_ERR_OK) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const bool is_marker = msg.msgtype == marker.msgtype && msg.id == marker.id && msg.len == marker.len &&
+                                   std::equal(marker.data, marker.data + marker.len, msg.data);
+            if (is_marker)
+                return frames;
             frames.push_back(msg);
+        }
+        ADD_FAILURE() << "the marker frame " << std::hex << marker_id << " did not arrive within five seconds";
         return frames;
     }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/canframe/frame_convert.h"
 #include "platform/pcan/driver_clock.h"
 #include "platform/pcan/virtual_bus.h"
 #include "tests/pcan/driver_fixture.h"
@@ -307,7 +308,8 @@ TEST_F(Traffic, ClientsOfTheNetSeeEachOtherAndTheBus)
     peer_->receive(on_bus, 2000);
     ASSERT_EQ(1u, on_bus.size());
     EXPECT_EQ(0x123u, on_bus[0].id);
-    EXPECT_TRUE(drain(a).empty()) << "no self reception unless asked for";
+    EXPECT_TRUE(drain(a, 0x7FF, [&](const CanMsg& marker) { peer_->send(*pcan::toBusFrame(marker)); }).empty())
+        << "no self reception unless asked for";
 
     fromBus(0x321);
     EXPECT_EQ(1u, readFrames(a, 1).size());
@@ -322,7 +324,8 @@ TEST_F(Traffic, SelfReceptionDeliversOwnFramesThroughTheFilter)
     const CanMsg other = frame(0x105);
     ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &other, nullptr));
     ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &tx, nullptr));
-    const auto got = drain(client);
+    const auto got = drain(
+        client, 0x100, [&](const CanMsg& marker) { ASSERT_EQ(CAN_ERR_OK, CAN_Write(client, net, &marker, nullptr)); });
     ASSERT_EQ(1u, got.size()) << "only the registered identifier comes back";
     EXPECT_EQ(0x100u, uint32_t{got[0].id});
     EXPECT_EQ(CAN_ERR_ILLPARAMVAL, CAN_SetClientParam(client, CAN_PARAM_SELF_RECEIVE, 2));
@@ -341,7 +344,7 @@ TEST_F(Traffic, ExactFilterPassesOnlyRegisteredRangesButAlwaysStatus)
     for (const uint32_t id : {0x100u, 0x101u, 0x102u, 0x3FFu, 0x400u, 0x401u, 0x402u})
         fromBus(id);
     peer_->send(vbus::makeStatusEvent(0x08));
-    const auto got = drain(client);
+    const auto got = drain(client, 0x101, [&](const CanMsg& marker) { peer_->send(*pcan::toBusFrame(marker)); });
     std::vector<uint32_t> ids;
     for (const CanMsg& m : got)
         ids.push_back(m.msgtype == CAN_MSGTYPE_STATUS ? 0xFFFFu : m.id);

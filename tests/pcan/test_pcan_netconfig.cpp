@@ -77,7 +77,7 @@ TEST_F(NetConfig, ListAddRemoveSendAndDumpRoundTrip)
         return n;
     };
     const size_t before = sockets();
-    ChildProcess dump({kTool, "dump", "bus0", "3"});
+    ChildProcess dump({kTool, "dump", "bus0", "3", "--table"});
     for (int i = 0; i < 500 && sockets() == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const CanMsg msg = frame(0x100, {0x03, 0x00, 0x01});

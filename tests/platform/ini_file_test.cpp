@@ -1,6 +1,8 @@
 // Reading, lookups, changes and text output of INI objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ini_file.h"
 
 namespace {
@@ -301,3 +303,52 @@ TEST(IniFileSorted, NewItemsGoToTheirPlace)
 }
 
 }  // namespace
+
+// A sorted save must never move a line into another section: what was an item
+// of no section, or of one section, reads back as exactly that, and a second
+// round is byte for byte the first.
+TEST(IniFileSorted, NoLineChangesItsSectionAndASecondRoundIsIdentical)
+{
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"item before the first section", "k = v\r\n[B]\r\nb = 1\r\n[A]\r\na = 1\r\n"},
+        {"comments and blanks around a sectionless item",
+         "; file comment\r\n\r\nk = v\r\n; about B\r\n\r\n[B]\r\nb = 1\r\n\r\n[A]\r\na = 1\r\n\r\n"},
+        {"sectionless items only", "; only\r\nk = v\r\nj = w\r\n"},
+        {"malformed lines in a moved section", "[B]\r\ngarbage\r\nb = 1\r\n\r\n[A]\r\n=x\r\na = 1\r\n"},
+        {"no blank lines at all", "[C]\r\nc = 3\r\n[B]\r\nb = 2\r\n[A]\r\na = 1\r\n"},
+    };
+    // Every item as section/tag=value; the sectionless ones under "-".
+    const auto items_of = [](const IniFile& ini, const std::string& text) {
+        std::vector<std::string> found;
+        for (const std::string& section : ini.SectionNames())
+            for (const char* tag : {"a", "b", "c", "k", "j"})
+                if (const auto value = ini.GetString(section, tag))
+                    found.push_back(section + "/" + tag + "=" + *value);
+        // Lines above the first section header are the sectionless ones.
+        const std::string top = text.substr(0, text.find('['));
+        for (const char* tag : {"k = v", "j = w"})
+            if (top.find(tag) != std::string::npos)
+                found.push_back(std::string("-/") + tag);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile original = FromText(c.text);
+        const std::string first = FromText(c.text, true).ToText();
+        const IniFile reread = FromText(first, true);
+        EXPECT_EQ(items_of(reread, first), items_of(original, c.text));
+        EXPECT_EQ(reread.ToText(), first);
+    }
+}
+
+TEST(IniFileSorted, ANewSectionGoesBelowTheSectionlessItems)
+{
+    IniFile ini = FromText("k = v\r\n", true);
+    ini.PutInt("A", "a", 1);
+    EXPECT_EQ(ini.ToText(), "k = v\r\n[A]\r\na = 1\r\n\r\n");
+    EXPECT_FALSE(FromText(ini.ToText()).ItemExists("A", "k"));
+}

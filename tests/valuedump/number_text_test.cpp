@@ -16,14 +16,29 @@ TEST(CanIdArgument, TakesHexDigitsUpToTheFirstOtherCharacter)
     }
 }
 
-TEST(ParamNumber, HexAfterLowerCase0xDecimalOtherwiseCutTo16Bits)
+TEST(ParamNumber, ReadAsTheLoaderReadsNumbersUpToTheFirstUnfitCharacterCutTo16Bits)
 {
     const struct {
         const char* text;
         uint16_t number;
     } cases[] = {
-        {"0x0010", 16},     {"16", 16},  {"  16", 16}, {"16abc", 16},
-        {"0x40FF", 0x40FF}, {"0X10", 0}, {"", 0},      {"70000", static_cast<uint16_t>(70000)},
+        {"0x0010", 16},
+        {"16", 16},
+        {"  16", 16},
+        {"16abc", 16},
+        {"0x40FF", 0x40FF},
+        // The loader reads "0X10" as 16; ValueDump must ask for the same parameter.
+        {"0X10", 16},
+        {"\t0X1f\n", 31},
+        {"", 0},
+        {"70000", static_cast<uint16_t>(70000)},
+        {"0x1G", 1},
+        {"0x", 0},
+        {"+7", 7},
+        {"+-7", 0},
+        {"-5", static_cast<uint16_t>(-5)},
+        {"0x100000000", 0},
+        {"abc", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseParamNumber(c.text), c.number) << c.text;
