@@ -229,6 +229,9 @@ size_t Endpoint::checkOwnFile(std::vector<Frame>& out)
     }
     watchOwnFile();
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, old.get(), nullptr);
+    // From now on a sender still connected to the old socket is refused and
+    // connects to the new one; what reached the old socket before is read here.
+    ::shutdown(old.get(), SHUT_RD);
     return drain(old.get(), out);
 }
 
@@ -386,11 +389,10 @@ size_t Endpoint::drain(int socket, std::vector<Frame>& out)
     size_t added = 0;
     for (;;) {
         const ssize_t size = ::recv(socket, datagram, sizeof(datagram), MSG_DONTWAIT);
-        if (size < 0) {
-            if (errno == EINTR)
-                continue;
-            return added;
-        }
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            return added;  // an empty datagram also ends the turn: the descriptor stays readable
         // Trailing bytes of a partial record are not a frame.
         for (size_t offset = 0; offset + kRecordSize <= static_cast<size_t>(size); offset += kRecordSize) {
             const Frame frame = decodeRecord(datagram + offset);
