@@ -21,6 +21,7 @@ namespace vbus {
 namespace {
 
 constexpr int kSocketBufferBytes = 4 << 20;
+constexpr auto kOwnFileCheckInterval = std::chrono::milliseconds(100);
 constexpr uint32_t kOwnFileEvents = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kPeerEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // Events that tell the watched directory itself is gone (or events were lost).
@@ -377,10 +378,17 @@ void Endpoint::send(const Frame* frames, size_t count)
     }
 }
 
+// The watch of the own file is read when no frame came, or at least every
+// kOwnFileCheckInterval under steady traffic: the descriptor stays readable
+// while a watch event waits, so a wake-up for the watch alone brings no frame.
 size_t Endpoint::receive(std::vector<Frame>& out)
 {
-    const size_t added = checkOwnFile(out);
-    return added + drain(socket_.get(), out);
+    const size_t added = drain(socket_.get(), out);
+    const auto now = std::chrono::steady_clock::now();
+    if (added > 0 && now - own_file_checked_ < kOwnFileCheckInterval)
+        return added;
+    own_file_checked_ = now;
+    return added + checkOwnFile(out);
 }
 
 size_t Endpoint::drain(int socket, std::vector<Frame>& out)

@@ -17,6 +17,7 @@
 // directory is removed while the endpoint lives, the endpoint binds a new
 // socket of the same name, so that the others find it again.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -104,6 +105,7 @@ private:
     FileDescriptor socket_;
     FileDescriptor own_watch_;
     int own_watch_id_ = -1;
+    std::chrono::steady_clock::time_point own_file_checked_;
     std::atomic<uint64_t> missed_{0};
 
     // Sending side, under send_mutex_.
