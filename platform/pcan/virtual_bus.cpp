@@ -5,6 +5,7 @@
 #include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -221,8 +222,14 @@ size_t Endpoint::checkOwnFile(std::vector<Frame>& out)
     if (!gone)
         return 0;
     std::string error;
+    // The bus folder is made again, but not the driver state folder: without
+    // it the nets and adapters are gone too, and this endpoint ends.
+    const std::string state_dir = dir_.substr(0, dir_.size() - bus_.size() - std::strlen("/bus/"));
+    struct stat info;
+    if (::stat(state_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        error = "the driver state folder " + state_dir + " is gone";
     FileDescriptor old = std::move(socket_);
-    if (!pcan::makeDirectories(dir_, &error) || !bindSocket(&error)) {
+    if (!error.empty() || !pcan::makeDirectories(dir_, &error) || !bindSocket(&error)) {
         std::fprintf(stderr, "virtual bus %s: the socket file was removed and cannot be made again: %s\n", bus_.c_str(),
                      error.c_str());
         socket_ = std::move(old);

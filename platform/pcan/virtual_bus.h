@@ -15,7 +15,8 @@
 //
 // The endpoint keeps an eye on its own socket file: when it or the bus
 // directory is removed while the endpoint lives, the endpoint binds a new
-// socket of the same name, so that the others find it again.
+// socket of the same name, so that the others find it again. When the whole
+// driver state directory is gone, it says so on the error output instead.
 #include <atomic>
 #include <chrono>
 #include <cstddef>

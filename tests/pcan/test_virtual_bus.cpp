@@ -209,6 +209,22 @@ TEST_F(VirtualBus, EndpointBindsAgainWhenTheBusFolderIsRemoved)
     EXPECT_EQ(0x302u, got[0].id);
 }
 
+// Without the driver state folder the nets are gone too: the endpoint does not
+// make the folder again behind everyone's back, it says so.
+TEST_F(VirtualBus, EndpointSaysSoWhenTheWholeStateFolderIsRemoved)
+{
+    auto b = open();
+    RemoveTree(dir_);
+    pollfd descriptor{b->fd(), POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&descriptor, 1, 5000));
+    std::vector<vbus::Frame> got;
+    testing::internal::CaptureStderr();
+    b->receive(got);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("the driver state folder " + dir_ + " is gone")) << said;
+    EXPECT_FALSE(std::filesystem::exists(dir_));
+}
+
 TEST_F(VirtualBus, MalformedDatagramsYieldOnlyWholeValidRecords)
 {
     auto sender = open(), receiver = open();
