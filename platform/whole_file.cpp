@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file_descriptor.h"
+
 namespace {
 
 std::string Failure(const char* action, const std::string& path, const char* reason)
@@ -20,30 +22,6 @@ std::string Failure(const char* action, const std::string& path, int error)
 {
     return Failure(action, path, std::strerror(error));
 }
-
-// Closes the descriptor on every path out of a function.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now so that a failing close can be reported.
-    int Close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, const std::string& contents)
 {
@@ -139,7 +117,7 @@ std::string ReplaceWholeFile(const std::string& path, const std::string& content
     int error = 0;
     if (!WriteAll(file.get(), contents) || ::fsync(file.get()) != 0)
         error = errno != 0 ? errno : EIO;
-    if (file.Close() != 0 && error == 0)
+    if (file.close() != 0 && error == 0)
         error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;

@@ -46,14 +46,16 @@ Result<LogRecord> parseLogLine(const std::string& line)
     if (second == std::string::npos || second == first + 1 || line.find(' ', second + 1) != std::string::npos)
         return Error{"expected (SECONDS.MICROSECONDS) BUS ID#DATA"};
     LogRecord record;
+    // The messages start from a string, not a literal: g++ 12 at -O3 warns
+    // falsely about a literal put in front of a string.
     if (!parseTime(line.substr(0, first), record.micros))
-        return Error{"'" + line.substr(0, first) +
+        return Error{std::string("'") + line.substr(0, first) +
                      "' is no time stamp: use (SECONDS.MICROSECONDS), six digits after the point"};
     record.bus = line.substr(first + 1, second - first - 1);
     const std::string frame_text = line.substr(second + 1);
     const auto frame = parseLogFrameText(frame_text);
     if (!frame)
-        return Error{"'" + frame_text +
+        return Error{std::string("'") + frame_text +
                      "' is no CAN frame: use ID#DATA with 3 or 8 hex digits and up to 8 data bytes, or ID#R"};
     record.frame = *frame;
     return record;

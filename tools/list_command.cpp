@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/pcan/adapters.h"
+#include "platform/pcan/connections.h"
 #include "platform/pcan/net_registry.h"
 #include "platform/pcan/pcan.h"
 #include "platform/pcan/registry_text.h"
@@ -53,6 +54,11 @@ int listAdaptersAndNets()
         const std::string adapter = describeAdapter(n.family, n.adapter) + (present ? "" : " (missing)");
         std::printf("%-4u %-19s %-24s 0x%04X\n", n.number, n.name.c_str(), adapter.c_str(), n.bitrate);
     }
+    // Transmit losses: frames each client wrote that were dropped for a full receiver.
+    std::printf("Clients:\n%-4s %-14s %-19s %s\n", "NET", "CONNECTION", "NAME", "TX DROPPED");
+    for (const pcan::ConnectedClient& c : pcan::connectedClients())
+        std::printf("%-4u %-14s %-19s %llu\n", c.net, c.mark.c_str(), c.name.c_str(),
+                    static_cast<unsigned long long>(c.transmit_drops));
     return 0;
 }
 

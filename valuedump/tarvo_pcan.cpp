@@ -1,7 +1,6 @@
 #include "valuedump/tarvo_pcan.h"
 
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +21,7 @@ void CTarvoPCan::Init()
 {
     m_lastTickTime = 0;
     m_tickInterval = kDefaultTickInterval;
-    m_receiveEvent = kNoEvent;
+    m_receiveEvent.reset();
     m_client = 0;
     m_net = 0;
     m_hardware = 0;
@@ -101,10 +100,9 @@ uint32_t CTarvoPCan::Open(const char* net_name, int reset)
 uint32_t CTarvoPCan::Close()
 {
     if (m_client != 0) {
-        if (m_receiveEvent != kNoEvent) {
+        if (m_receiveEvent.valid()) {
             Track(CAN_SetClientParam(m_client, CAN_PARAM_ONRCV_EVENT, kNoEvent));
-            close(m_receiveEvent);
-            m_receiveEvent = kNoEvent;
+            m_receiveEvent.reset();
         }
         Track(CAN_DisconnectFromNet(m_client, m_net));
         Track(CAN_RemoveClient(m_client));
@@ -116,19 +114,15 @@ uint32_t CTarvoPCan::Close()
 uint32_t CTarvoPCan::CreateReceiveEvent(int* event_fd)
 {
     // Counter semantics: one read takes every signal so far, which resets it.
-    const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (event < 0) {
+    FileDescriptor event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!event.valid()) {
         return kTransmitFailed;
     }
-    if (Track(CAN_SetClientParam(m_client, CAN_PARAM_ONRCV_EVENT, event)) != CAN_ERR_OK) {
-        close(event);
+    if (Track(CAN_SetClientParam(m_client, CAN_PARAM_ONRCV_EVENT, event.get())) != CAN_ERR_OK) {
         return kTransmitFailed;
     }
-    if (m_receiveEvent != kNoEvent) {
-        close(m_receiveEvent);
-    }
-    m_receiveEvent = event;
-    *event_fd = event;
+    *event_fd = event.get();
+    m_receiveEvent = std::move(event);
     return 0;
 }
 

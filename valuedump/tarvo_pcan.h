@@ -2,6 +2,7 @@
 // CTarvoCan on a net of the CAN driver layer, as a client of its own.
 #include <cstdint>
 
+#include "platform/file_descriptor.h"
 #include "platform/pcan/pcan.h"
 #include "valuedump/tarvo_can.h"
 
@@ -37,7 +38,7 @@ private:
 
     uint32_t m_lastTickTime;
     uint32_t m_tickInterval;
-    int m_receiveEvent;
+    FileDescriptor m_receiveEvent;  // the eventfd of CreateReceiveEvent
     HCANCLIENT m_client;
     HCANNET m_net;
     HCANHW m_hardware;  // passed to the hardware reset of Open

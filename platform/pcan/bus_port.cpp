@@ -15,12 +15,25 @@ public:
     {}
     int fd() const override { return endpoint_->fd(); }
     const std::string& busKey() const override { return key_; }
-    void receive(std::vector<vbus::Frame>& out) override { endpoint_->receive(out); }
-    void send(const vbus::Frame* frames, size_t count) override { endpoint_->send(frames, count); }
+
+    void receive(std::vector<vbus::Frame>& out) override
+    {
+        endpoint_->receive(out);
+        // Frames the senders had to drop because this port read too late.
+        const uint64_t missed = endpoint_->missed();
+        if (missed != missed_told_) {
+            missed_told_ = missed;
+            out.push_back(vbus::makeStatusEvent(static_cast<uint8_t>(CAN_ERR_OVERRUN)));
+        }
+    }
+
+    vbus::SendReport send(const vbus::Frame* frames, size_t count) override { return endpoint_->post(frames, count); }
+    vbus::SendReport flush() override { return endpoint_->flush(); }
 
 private:
     std::unique_ptr<vbus::Endpoint> endpoint_;
     std::string key_;
+    uint64_t missed_told_ = 0;  // only the receive thread uses it
 };
 
 }  // namespace

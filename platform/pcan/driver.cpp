@@ -10,9 +10,7 @@ Driver& driver()
 
 std::shared_ptr<Client> findClient(HCANCLIENT handle)
 {
-    Driver& d = driver();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    return handle <= kMaxClients ? d.clients[handle] : nullptr;
+    return handle <= kMaxClients ? driver().clients[handle].load() : nullptr;
 }
 
 uint32_t resolveHardware(HCANHW hw, Adapter& adapter)

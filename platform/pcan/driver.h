@@ -3,28 +3,31 @@
 // family, the client table, hardware handles, bus status and the two driver
 // threads. The threads are declared last so they stop first at exit.
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/pcan/adapters.h"
+#include "platform/pcan/backlog_thread.h"
 #include "platform/pcan/bus_status.h"
 #include "platform/pcan/client.h"
 #include "platform/pcan/pcan.h"
 #include "platform/pcan/receive_thread.h"
-#include "platform/pcan/send_thread.h"
 
 namespace pcan {
 
 constexpr HCANCLIENT kMaxClients = 64;
 
 struct Driver {
-    std::mutex mutex;  // guards family and clients
+    std::mutex mutex;  // guards family, and the hand-out and removal of client handles
     std::string family = "pcan_usb";
-    std::array<std::shared_ptr<Client>, kMaxClients + 1> clients;  // index = handle
+    // Index = handle. Read without the lock, so that reading and writing
+    // frames take no lock of the driver.
+    std::array<std::atomic<std::shared_ptr<Client>>, kMaxClients + 1> clients;
     AdapterHandles handles;
     BusStatus bus_status;
-    SendThread sender;
+    BacklogThread backlog;
     ReceiveThread receiver{bus_status};
 };
 

@@ -17,14 +17,20 @@ using HCANCLIENT = uint8_t;
 // Result codes. The low byte holds the bus status bits that CAN_Status and
 // status frames (data byte 3) report.
 constexpr uint32_t CAN_ERR_OK = 0x0000;
-constexpr uint32_t CAN_ERR_XMTFULL = 0x0001;    // transmit buffer full
-constexpr uint32_t CAN_ERR_OVERRUN = 0x0002;    // controller receive overrun
+constexpr uint32_t CAN_ERR_XMTFULL = 0x0001;  // transmit buffer full
+// Controller receive overrun; on a virtual bus: senders dropped frames for
+// this client's port because it read too late (a status frame tells so).
+constexpr uint32_t CAN_ERR_OVERRUN = 0x0002;
 constexpr uint32_t CAN_ERR_BUSLIGHT = 0x0004;   // bus error: warning limit
 constexpr uint32_t CAN_ERR_BUSHEAVY = 0x0008;   // bus error: error-passive
 constexpr uint32_t CAN_ERR_BUSOFF = 0x0010;     // bus off
 constexpr uint32_t CAN_ERR_QRCVEMPTY = 0x0020;  // receive queue empty
 constexpr uint32_t CAN_ERR_QOVERRUN = 0x0040;   // receive queue overrun
-constexpr uint32_t CAN_ERR_QXMTFULL = 0x0080;   // transmit queue full
+// Transmit queue full. CAN_Write returns it when no receiver took the frame.
+// A status frame with this bit tells the client that wrote that frames it
+// wrote were dropped afterwards for a receiver that stayed full; pcan-netconfig
+// list shows how many for each connected client.
+constexpr uint32_t CAN_ERR_QXMTFULL = 0x0080;
 constexpr uint32_t CAN_ERR_HWMISSING = 0x1400;  // adapter gone or never there
 // Further codes of this driver; their texts are in error_texts.cpp's table.
 // The low byte is 0 so that they never mix with the status bits above.
@@ -89,7 +95,9 @@ uint32_t CAN_ResetClient(HCANCLIENT client);
 uint32_t CAN_ResetHardware(HCANHW hw);
 // Returns 0 with a frame, CAN_ERR_QRCVEMPTY when none waits. net may be null.
 uint32_t CAN_Read(HCANCLIENT client, CanMsg* msg, uint32_t* net, CanTimestamp* rx_time);
-// send_time may be null or all zero: send at once.
+// send_time may be null or all zero: send at once. A receiver that is full
+// gets the frame later; CAN_ERR_QXMTFULL when no receiver took it, and
+// CAN_ERR_HWMISSING when the net's adapter is gone.
 uint32_t CAN_Write(HCANCLIENT client, HCANNET net, const CanMsg* msg, const CanTimestamp* send_time);
 uint32_t CAN_Status(HCANHW hw);
 uint32_t CAN_GetSystemTime(CanTimestamp* now);

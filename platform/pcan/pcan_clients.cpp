@@ -37,8 +37,8 @@ uint32_t CAN_RegisterClient(const char* name, uintptr_t /*window*/, HCANCLIENT* 
     Driver& d = driver();
     std::lock_guard<std::mutex> lock(d.mutex);
     for (HCANCLIENT handle = 1; handle <= kMaxClients; ++handle) {
-        if (!d.clients[handle]) {
-            d.clients[handle] = std::make_shared<Client>(name);
+        if (!d.clients[handle].load()) {
+            d.clients[handle].store(std::make_shared<Client>(name));
             *client = handle;
             return CAN_ERR_OK;
         }
@@ -62,8 +62,8 @@ uint32_t CAN_SetClientParam(HCANCLIENT handle, uint16_t param, intptr_t value)
         if (!toFlag(value, flag))
             return CAN_ERR_ILLPARAMVAL;
         client->self_receive = flag;
-        if (client->port)
-            client->port->setSelfReceive(flag);
+        if (const auto connection = client->connection.load())
+            connection->port->setSelfReceive(flag);
         return CAN_ERR_OK;
     case CAN_PARAM_EXACT_FILTER:
         if (!toFlag(value, flag))
@@ -80,9 +80,10 @@ uint32_t CAN_RegisterMsg(HCANCLIENT handle, HCANNET net, const CanMsg* first, co
     if (!client)
         return CAN_ERR_ILLCLIENT;
     std::lock_guard<std::mutex> lock(client->mutex);
-    if (client->net == 0)
+    const auto connection = client->connection.load();
+    if (!connection)
         return CAN_ERR_NOTCONNECTED;
-    if (client->net != net)
+    if (connection->net != net)
         return CAN_ERR_ILLNET;
     if (!first && !last) {
         client->filter.openAll();
@@ -109,15 +110,10 @@ uint32_t CAN_RemoveClient(HCANCLIENT handle)
     const auto client = findClient(handle);
     if (!client)
         return CAN_ERR_ILLCLIENT;
-    HCANNET net = 0;
-    {
-        std::lock_guard<std::mutex> lock(client->mutex);
-        net = client->net;
-    }
-    if (net != 0)
-        CAN_DisconnectFromNet(handle, net);
+    if (const auto connection = client->connection.load())
+        CAN_DisconnectFromNet(handle, connection->net);
     Driver& d = driver();
     std::lock_guard<std::mutex> lock(d.mutex);
-    d.clients[handle].reset();
+    d.clients[handle].store(nullptr);
     return CAN_ERR_OK;
 }

@@ -16,11 +16,8 @@ uint32_t CAN_ConnectToNet(HCANCLIENT handle, const char* net_name, HCANNET* net)
         return CAN_ERR_ILLCLIENT;
     if (::strnlen(net_name, kMaxNetNameLength + 1) > kMaxNetNameLength)
         return CAN_ERR_NAMETOOLONG;
-    {
-        std::lock_guard<std::mutex> lock(client->mutex);
-        if (client->net != 0)
-            return CAN_ERR_CONNECTED;
-    }
+    if (client->connection.load())
+        return CAN_ERR_CONNECTED;
     // Under the state lock no other process removes the net or puts its
     // adapter on another net while we connect.
     StateLock state(nullptr);
@@ -40,18 +37,17 @@ uint32_t CAN_ConnectToNet(HCANCLIENT handle, const char* net_name, HCANNET* net)
     std::unique_ptr<BusPort> opened;
     if (const uint32_t result = openBusPort(adapter, opened, nullptr))
         return result;
-    auto mark = ConnectionMark::create(entry.number, nullptr);
+    auto mark = ConnectionMark::create(entry.number, client->name, nullptr);
     if (!mark)
         return CAN_ERR_STATEIO;
     const std::shared_ptr<BusPort> port = std::move(opened);
     {
         std::lock_guard<std::mutex> lock(client->mutex);
-        if (client->net != 0)
+        if (client->connection.load())
             return CAN_ERR_CONNECTED;  // connected meanwhile by another thread
         port->setSelfReceive(client->self_receive);
-        client->port = port;
-        client->mark = std::move(mark);
-        client->net = entry.number;
+        client->connection.store(
+            std::make_shared<Connection>(entry.number, port, std::move(mark), adapter.family, adapter.identity));
     }
     if (!driver().receiver.watch(client, port, nullptr)) {
         CAN_DisconnectFromNet(handle, entry.number);
@@ -66,18 +62,17 @@ uint32_t CAN_DisconnectFromNet(HCANCLIENT handle, HCANNET net)
     const auto client = findClient(handle);
     if (!client)
         return CAN_ERR_ILLCLIENT;
-    std::shared_ptr<BusPort> port;
+    std::shared_ptr<Connection> connection;
     {
         std::lock_guard<std::mutex> lock(client->mutex);
-        if (client->net == 0)
+        connection = client->connection.load();
+        if (!connection)
             return CAN_ERR_NOTCONNECTED;
-        if (client->net != net)
+        if (connection->net != net)
             return CAN_ERR_ILLNET;
-        port = std::move(client->port);
-        client->mark.reset();
-        client->net = 0;
+        client->connection.store(nullptr);
         client->filter.clear();
     }
-    driver().receiver.unwatch(port.get());
+    driver().receiver.unwatch(connection->port.get());
     return CAN_ERR_OK;
 }

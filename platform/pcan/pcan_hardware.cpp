@@ -69,11 +69,13 @@ uint32_t CAN_ResetHardware(HCANHW hw)
     const std::string key = busKeyOf(adapter);
     d.bus_status.set(key, 0);
     std::lock_guard<std::mutex> lock(d.mutex);
-    for (const auto& client : d.clients) {
+    for (const auto& slot : d.clients) {
+        const auto client = slot.load();
         if (!client)
             continue;
         std::lock_guard<std::mutex> client_lock(client->mutex);
-        if (client->port && client->port->busKey() == key)
+        const auto connection = client->connection.load();
+        if (connection && connection->port->busKey() == key)
             client->queue.clear();
     }
     return CAN_ERR_OK;

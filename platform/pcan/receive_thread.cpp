@@ -16,28 +16,27 @@ ReceiveThread::~ReceiveThread()
 {
     if (thread_.joinable()) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(wake_fd_, &one, sizeof(one));
+        [[maybe_unused]] const ssize_t ignored = ::write(wake_.get(), &one, sizeof(one));
         thread_.join();
     }
-    if (epoll_fd_ >= 0)
-        ::close(epoll_fd_);
-    if (wake_fd_ >= 0)
-        ::close(wake_fd_);
 }
 
+// Both descriptors or neither: a failed start leaves nothing open behind.
 bool ReceiveThread::start(std::string* error)
 {
-    epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    FileDescriptor epoll(::epoll_create1(EPOLL_CLOEXEC));
+    FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = 0;
-    if (epoll_fd_ < 0 || wake_fd_ < 0 || ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &event) != 0) {
+    if (!epoll.valid() || !wake.valid() || ::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, wake.get(), &event) != 0) {
         if (error)
             *error = std::string("cannot start the receive thread: ") + std::strerror(errno);
         return false;
     }
-    thread_ = std::thread([this] { run(); });
+    epoll_ = std::move(epoll);
+    wake_ = std::move(wake);
+    thread_ = std::jthread([this] { run(); });
     return true;
 }
 
@@ -52,7 +51,7 @@ bool ReceiveThread::watch(const std::shared_ptr<Client>& client, const std::shar
     event.events = EPOLLIN;
     event.data.u64 = id;
     watched_[id] = {client, port};
-    if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, port->fd(), &event) != 0) {
+    if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, port->fd(), &event) != 0) {
         if (error)
             *error = std::string("cannot watch the bus socket: ") + std::strerror(errno);
         watched_.erase(id);
@@ -66,7 +65,7 @@ void ReceiveThread::unwatch(const BusPort* port)
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = watched_.begin(); it != watched_.end(); ++it) {
         if (it->second.port.get() == port) {
-            ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, port->fd(), nullptr);
+            ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, port->fd(), nullptr);
             watched_.erase(it);
             return;
         }
@@ -78,7 +77,7 @@ void ReceiveThread::run()
     epoll_event events[32];
     std::vector<vbus::Frame> frames;
     for (;;) {
-        const int ready = ::epoll_wait(epoll_fd_, events, 32, -1);
+        const int ready = ::epoll_wait(epoll_.get(), events, 32, -1);
         if (ready < 0 && errno != EINTR)
             return;
         for (int i = 0; i < ready; ++i) {

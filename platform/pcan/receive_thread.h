@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_descriptor.h"
 #include "platform/pcan/bus_status.h"
 #include "platform/pcan/client.h"
 
@@ -37,9 +38,9 @@ private:
     std::mutex mutex_;
     std::map<uint64_t, Watched> watched_;
     uint64_t next_id_ = 1;  // 0 is the wake-up descriptor
-    int epoll_fd_ = -1;
-    int wake_fd_ = -1;
-    std::thread thread_;
+    FileDescriptor epoll_;
+    FileDescriptor wake_;
+    std::jthread thread_;
 };
 
 }  // namespace pcan

@@ -99,27 +99,20 @@ StateLock::StateLock(std::string* error)
     if (!makeDirectories(dir, error))
         return;
     const std::string path = dir + "/lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
+    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd_.valid()) {
         if (error)
             *error = describe("cannot open", path);
         return;
     }
-    while (::flock(fd_, LOCK_EX) != 0) {
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;
         if (error)
             *error = describe("cannot lock", path);
-        ::close(fd_);
-        fd_ = -1;
+        fd_.reset();
         return;
     }
-}
-
-StateLock::~StateLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);  // closing releases the flock
 }
 
 }  // namespace pcan

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_descriptor.h"
+
 namespace pcan {
 
 std::string adapterListPath();
@@ -28,13 +30,12 @@ void removeTempFilesOfDeadProcesses(const std::string& dir);
 class StateLock {
 public:
     explicit StateLock(std::string* error);
-    ~StateLock();
     StateLock(const StateLock&) = delete;
     StateLock& operator=(const StateLock&) = delete;
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return fd_.valid(); }
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;  // closing it releases the lock
 };
 
 }  // namespace pcan

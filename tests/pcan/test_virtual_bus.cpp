@@ -1,6 +1,7 @@
 #include "platform/pcan/virtual_bus.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -158,6 +159,70 @@ TEST_F(VirtualBus, StalledReceiverDoesNotHoldUpTheOthersAndRecovers)
     sender->send(frame(0x202, {7}));
     ASSERT_EQ(1u, sleeper->receive(got, 1000));
     EXPECT_EQ(0x202u, got[0].id);
+}
+
+// A receiver that read too late is told how many frames it missed before the
+// next frames reach it; the notice itself is no frame.
+TEST_F(VirtualBus, ReceiverIsToldHowManyFramesItMissed)
+{
+    auto sender = open(), sleeper = open();
+    for (int i = 0; i < 2000 && sender->dropped() == 0; ++i)
+        sender->send(frame(0x200, {0}));
+    ASSERT_GT(sender->dropped(), 0u);
+    std::vector<vbus::Frame> got;
+    sleeper->receive(got);
+    EXPECT_EQ(0u, sleeper->missed()) << "told only when the sender reaches it again";
+    got.clear();
+    sender->send(frame(0x201, {1}));
+    ASSERT_EQ(1u, sleeper->receive(got, 1000));
+    EXPECT_EQ(0x201u, got[0].id);
+    EXPECT_EQ(sender->dropped(), sleeper->missed());
+}
+
+// When the bus folder is removed under running endpoints, a receiving
+// endpoint binds its socket again, and the others reach it there.
+TEST_F(VirtualBus, EndpointBindsAgainWhenTheBusFolderIsRemoved)
+{
+    auto a = open(), b = open();
+    a->send(frame(0x300, {1}));
+    std::vector<vbus::Frame> got;
+    ASSERT_EQ(1u, b->receive(got, 1000));
+
+    RemoveTree(vbus::busDirectory("bus0"));
+    ASSERT_FALSE(std::filesystem::exists(b->socketPath()));
+    // The removal wakes b's descriptor; receiving binds the socket again.
+    pollfd descriptor{b->fd(), POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&descriptor, 1, 5000));
+    b->receive(got);
+    EXPECT_TRUE(std::filesystem::exists(b->socketPath()));
+
+    got.clear();
+    a->send(frame(0x301, {2}));
+    ASSERT_EQ(1u, b->receive(got, 1000));
+    EXPECT_EQ(0x301u, got[0].id);
+    EXPECT_EQ(0u, a->dropped());
+
+    auto late = open();  // a new endpoint finds b in the new folder
+    late->send(frame(0x302, {3}));
+    got.clear();
+    ASSERT_EQ(1u, b->receive(got, 1000));
+    EXPECT_EQ(0x302u, got[0].id);
+}
+
+// Without the driver state folder the nets are gone too: the endpoint does not
+// make the folder again behind everyone's back, it says so.
+TEST_F(VirtualBus, EndpointSaysSoWhenTheWholeStateFolderIsRemoved)
+{
+    auto b = open();
+    RemoveTree(dir_);
+    pollfd descriptor{b->fd(), POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&descriptor, 1, 5000));
+    std::vector<vbus::Frame> got;
+    testing::internal::CaptureStderr();
+    b->receive(got);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("the driver state folder " + dir_ + " is gone")) << said;
+    EXPECT_FALSE(std::filesystem::exists(dir_));
 }
 
 TEST_F(VirtualBus, MalformedDatagramsYieldOnlyWholeValidRecords)
