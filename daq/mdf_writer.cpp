@@ -205,7 +205,7 @@ int MdfWriter::MdfCloseFile()
             mdf_error_state = MDF_ERROR_WRITE;
         }
     } else {
-        if (options_.debugLevel & kDebugDaqInfo)
+        if (options_.debugLevel & kDebugAcquisition)
             DebugPrintf("MDF_INFO: Abnormal closing of file! -> rebuilding rocord counts.\n");
         const auto rebuilt = MdfRebuildRecordCounts(h_MdfFile);
         if (rebuilt) {
@@ -246,7 +246,7 @@ void MdfWriter::failWrite()
 
 void MdfWriter::reportRebuiltCounts(const std::vector<uint32_t>& counts) const
 {
-    if (!(options_.debugLevel & kDebugDaqInfo))
+    if (!(options_.debugLevel & kDebugAcquisition))
         return;
     for (size_t i = 0; i < groups_.size() && i < counts.size(); ++i) {
         if (groups_[i].writer == MdfRecordWriter::CanStatus)

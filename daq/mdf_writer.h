@@ -10,6 +10,7 @@
 #include "daq/calendar_time.h"
 #include "daq/mdf_records.h"
 #include "device/device_records.h"
+#include "platform/debug_output.h"
 #include "platform/canframe/can_records.h"
 
 #include <sys/types.h>
@@ -28,16 +29,12 @@ constexpr int MDF_ERROR_WRITE = 3;
 constexpr int MDF_ERROR_SEEK = 4;
 extern const std::array<const char*, 5> MdfErrorString;
 
-// Debug bits of the writer's output.
-constexpr int kDebugDaqInfo = 0x08;
-constexpr int kDebugMdfErrors = 0x10;
-
 struct MdfWriterOptions {
     // The PC's date and time; local time when empty.
     std::function<CalendarTime()> clock;
     // Appends bytes to the file, as write(2) does; write(2) when empty.
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    // Debug bits: kDebugDaqInfo, kDebugMdfErrors.
+    // Debug bits: kDebugAcquisition, kDebugMdfErrors.
     int debugLevel = 0;
 };
 

@@ -29,7 +29,7 @@ MdfWriterOptions MdfTest::Options() const
 {
     MdfWriterOptions options;
     options.clock = StartClock;
-    options.debugLevel = kDebugDaqInfo | kDebugMdfErrors;
+    options.debugLevel = kDebugAcquisition | kDebugMdfErrors;
     return options;
 }
 
