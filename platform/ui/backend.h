@@ -53,5 +53,3 @@ public:
 // Makes the run-time use this backend and these panel resources; replaces a
 // previous one (discarding its panels). Call on the user-interface thread.
 void InstallUserInterface(std::unique_ptr<UiBackend> backend, std::vector<PanelDesc> resources);
-// Discards every panel and removes the backend.
-void UninstallUserInterface();

@@ -135,6 +135,18 @@ void UserChangedValue(int panel, int control, const UiValue& value)
     state->value = value;
 }
 
+void UserMovedPanel(int panel, int top, int left, int width, int height)
+{
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (PanelState* state = FindPanel(store, panel)) {
+        state->top = top;
+        state->left = left;
+        state->width = width;
+        state->height = height;
+    }
+}
+
 }  // namespace uirt
 
 using namespace uirt;

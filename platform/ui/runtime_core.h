@@ -60,6 +60,7 @@ std::optional<ToolbarState> CopyToolbarState(int toolbar);
 void UserChangedValue(int panel, int control, const UiValue& value);
 void UserChangedCell(int panel, int control, Cell cell, const UiValue& value);
 void UserChangedTab(int panel, int control, int pageIndex);
+void UserMovedPanel(int panel, int top, int left, int width, int height);
 // Runs posted work and due timers; the seconds until the next timer is due.
 void RunPostedWork();
 void RunDueTimers();

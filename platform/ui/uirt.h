@@ -45,6 +45,9 @@ using MenuCallback = std::function<int(int menuBar, int menuItem, void* callback
 // The resource file that LoadPanel accepts.
 constexpr const char* kPanelResourceFile = "DEDID.uir";
 
+// Discards every panel and removes the window system (at program end).
+void UninstallUserInterface();
+
 // ---- Callback registry: each subsystem binds its callbacks by the names the
 // panel resources give them. A control or menu item whose callback is not
 // bound does nothing and says so once on the debug output.
