@@ -363,6 +363,18 @@ int GetTabPageVisible(int panel, int tabControl, int pageIndex, bool* visible)
     });
 }
 
+int GetTabPagePanel(int panel, int tabControl, int pageIndex, int* pagePanel)
+{
+    return WithControl(panel, tabControl, false, [&](ControlState& state) {
+        if (state.desc->kind != ControlKind::tab)
+            return static_cast<int>(kUiWrongKind);
+        if (pageIndex < 0 || pageIndex >= static_cast<int>(state.pages.size()))
+            return static_cast<int>(kUiBadIndex);
+        *pagePanel = state.pages[pageIndex];
+        return 0;
+    });
+}
+
 int SetActiveTabPage(int panel, int tabControl, int pageIndex)
 {
     const int result = WithControl(panel, tabControl, false, [&](ControlState& state) {

@@ -138,6 +138,7 @@ int GetTableCellAttribute(int panel, int control, Cell cell, CellAttr attribute,
 int InsertTabPageFromPanel(int panel, int tabControl, int pagePanel);  // returns the page index
 int SetTabPageVisible(int panel, int tabControl, int pageIndex, bool visible);
 int GetTabPageVisible(int panel, int tabControl, int pageIndex, bool* visible);
+int GetTabPagePanel(int panel, int tabControl, int pageIndex, int* pagePanel);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);
 int GetActiveTabPage(int panel, int tabControl, int* pageIndex);
 
@@ -159,6 +160,8 @@ bool OnUserInterfaceThread();
 // Calls onReadable on the user-interface thread whenever fd is readable
 // (a driver's reception eventfd, for instance), instead of polling it.
 int WatchDescriptor(int fd, std::function<void()> onReadable);
+// Stops watching fd (before it is closed).
+int UnwatchDescriptor(int fd);
 
 enum class WaitResult { done, timed_out, busy };
 // Handles events until the condition holds or the time is up; a second wait

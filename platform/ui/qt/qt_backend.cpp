@@ -185,8 +185,20 @@ void QtBackend::setCursor(MouseCursor cursor)
 
 void QtBackend::watchDescriptor(int fd, std::function<void()> onReadable)
 {
+    unwatchDescriptor(fd);
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    notifiers_[fd] = notifier;
     connect(notifier, &QSocketNotifier::activated, this, [onReadable = std::move(onReadable)] { onReadable(); });
+}
+
+void QtBackend::unwatchDescriptor(int fd)
+{
+    auto found = notifiers_.find(fd);
+    if (found == notifiers_.end())
+        return;
+    static_cast<QSocketNotifier*>(found->second)->setEnabled(false);
+    found->second->deleteLater();  // its handler may be the caller
+    notifiers_.erase(found);
 }
 
 void UseQtUserInterface(int& argc, char** argv, std::vector<PanelDesc> resources)

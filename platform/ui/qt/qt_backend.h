@@ -50,6 +50,7 @@ public:
     std::string clipboard() override;
     void setCursor(MouseCursor cursor) override;
     void watchDescriptor(int fd, std::function<void()> onReadable) override;
+    void unwatchDescriptor(int fd) override;
 
     QWidget* window(int panel) const;
     // The backend deletes the application object when it goes.
@@ -71,6 +72,7 @@ private:
 
     std::map<int, QtPanel> panels_;
     std::map<int, QPointer<QToolBar>> toolbars_;
+    std::map<int, QObject*> notifiers_;  // watched descriptor -> its notifier
     std::vector<QEventLoop*> loops_;
     QEventLoop* waitLoop_ = nullptr;
     QTimer timers_;
