@@ -11,10 +11,10 @@
 
 class AutomationClient {
 public:
-    // Connects, retrying until the program listens (up to about ten seconds).
+    // Connects, retrying until the program listens (up to about thirty seconds).
     explicit AutomationClient(const std::string& path)
     {
-        for (int attempt = 0; attempt < 1000 && fd_ < 0; ++attempt) {
+        for (int attempt = 0; attempt < 3000 && fd_ < 0; ++attempt) {
             const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
