@@ -10,7 +10,9 @@
 #include "platform/ui/qt/qt_user_interface.h"
 #include "platform/ui/uirt.h"
 #include "ui/dedid_uir.h"
+#include "ui/panel_handles.h"
 #include "ui/panels.h"
+#include "ui/toolbar.h"
 
 namespace {
 
@@ -87,10 +89,9 @@ int main(int argc, char** argv)
         InsertTabPageFromPanel(main, CAN_PANEL_TAB_AREA, pages.back());
         ShowEveryControl(pages.back());
     }
-    const int toolbar = NewToolbar(main);
-    AddToolbarButton(toolbar, "Start data acquisition", "startTrace.ico", "", nullptr);
-    AddToolbarButton(toolbar, "Stop data acquisition", "stopTrace.ico", "", nullptr);
-    SetToolbarButtonDimmed(toolbar, 2, true);
+    Setsys_infoPanel(sys);
+    gToolbar = InstallToolBar(main);
+    ToolbarDimmStartDaq(0);
     FillSamples(main, sys, setup, pages[2], pages[3], pages[5], pages[1]);
     DisplayPanel(main);
     ProcessSystemEvents();
