@@ -11,21 +11,6 @@ bool IsList(const ControlState& state)
 }
 
 template <typename Work>
-int WithControl(int panel, int control, bool changes, Work work)
-{
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    int error = 0;
-    ControlState* state = FindControlState(store, panel, control, &error);
-    if (!state)
-        return error;
-    const int result = work(*state);
-    if (changes && result >= 0)
-        MarkDirty(store, panel, control);
-    return result;
-}
-
-template <typename Work>
 int WithList(int panel, int control, bool changes, Work work)
 {
     return WithControl(panel, control, changes, [&](ControlState& state) {
