@@ -56,8 +56,17 @@ void Exercise(AutomationClient& peer)
     EXPECT_EQ(peer.ask("tab CAN_PANEL TAB_AREA FLASH_PAN").rfind(R"({"ok":false)", 0), 0u);  // a hidden tab
 }
 
+// Qt's own threads are not instrumented for ThreadSanitizer and give false
+// reports; the run-time's threads are checked by the headless tests.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_TSAN() GTEST_SKIP() << "Qt is not instrumented for ThreadSanitizer"
+#else
+#define SKIP_UNDER_TSAN() (void)0
+#endif
+
 TEST(QtHost, RunsOffscreenUnderAutomationAndEndsOnSigterm)
 {
+    SKIP_UNDER_TSAN();
     const std::string path = SocketPath("uirt-qt-");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("DEDID_AUTOMATION", path.c_str(), 1);
@@ -73,11 +82,14 @@ TEST(QtHost, RunsOffscreenUnderAutomationAndEndsOnSigterm)
 
 TEST(QtHost, RunsOnARealXServer)
 {
+    SKIP_UNDER_TSAN();
     const char* xvfbRun = "/usr/bin/xvfb-run";
     if (access(xvfbRun, X_OK) != 0)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the display test is skipped";
     const std::string path = SocketPath("uirt-xvfb-");
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Under AddressSanitizer: system libraries of the X platform leak at exit.
+    setenv("LSAN_OPTIONS", "suppressions=" DEDID_LSAN_SUPPRESSIONS, 1);
     setenv("DEDID_AUTOMATION", path.c_str(), 1);
     ChildProcess host({xvfbRun, "-a", DEDID_QT_HOST});
     {

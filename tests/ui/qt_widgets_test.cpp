@@ -22,6 +22,9 @@ class QtWidgets : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "Qt's own threads are not instrumented for ThreadSanitizer and give false reports";
+#endif
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         UseQtUserInterface(argc_, argv_, DedidPanelResources());
     }
