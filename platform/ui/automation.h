@@ -8,6 +8,7 @@
 //   get PANEL CONTROL               a control's value
 //   set PANEL CONTROL VALUE         sets it (VALUE: the rest of the line; \n \t \\ escapes)
 //   press PANEL CONTROL             the control's callback with the commit event, as a click
+//                                   (refused for a dimmed or hidden control)
 //   menu PANEL ITEM                 a menu item's callback, as chosen from the menu
 //   tab PANEL CONTROL PAGE          shows a tab page (by index or by the page's panel name)
 //   answer ok [TEXT] | answer cancel   the answer for the next popup

@@ -231,6 +231,13 @@ std::string Run(Command& command)
         return "{\"ok\":true,\"value\":" + Json(value) + "}";
     }
     if (verb == "press") {
+        // As a click: a dimmed or hidden control cannot be pressed, and the
+        // script is told so instead of believing it was.
+        UiValue dimmed, visible;
+        GetCtrlAttribute(panel, control, Attr::dimmed, &dimmed);
+        GetCtrlAttribute(panel, control, Attr::visible, &visible);
+        if (dimmed.asInt() || !visible.asInt())
+            return Failure(targetWord + (dimmed.asInt() ? " is dimmed" : " is hidden"));
         const int result = FireCtrlCallback(panel, control, kEventCommit);
         return "{\"ok\":true,\"result\":" + std::to_string(result) + "}";
     }

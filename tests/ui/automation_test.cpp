@@ -113,6 +113,9 @@ TEST_F(Automation, MalformedCommandsGetAnErrorAndTheConnectionStays)
             EXPECT_EQ(reply.rfind(R"({"ok":false,"error":)", 0), 0u) << bad << " -> " << reply;
         }
         EXPECT_EQ(peer.ask(std::string(70000, 'x')), R"({"ok":false,"error":"line too long"})");
+        EXPECT_EQ(peer.ask("press MAIN_PARAM GET_IDENT"), R"({"ok":false,"error":"GET_IDENT is hidden"})");
+        SetCtrlAttribute(main_, CAN_PANEL_CANCEL, Attr::dimmed, 1);
+        EXPECT_EQ(peer.ask("press CAN_PANEL CANCEL"), R"({"ok":false,"error":"CANCEL is dimmed"})");
         EXPECT_EQ(peer.ask("get CAN_PANEL DaqStatus"), R"({"ok":true,"value":"DAQ-time: 00:00:00.000"})");
     });
 }
