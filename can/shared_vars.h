@@ -1,12 +1,13 @@
 #pragma once
-// Handles, flags and panel handles shared by the user-interface thread and
-// the receive thread, each behind its own lock, and the receive queue that
-// carries frames from the receive thread to acquisition.
+// Handles and flags shared by the user-interface thread and the receive
+// thread, each behind its own lock, and the receive queue that carries frames
+// from the receive thread to acquisition. The panel handles live beside the
+// user-interface run-time (ui/panel_handles.h).
 //
 // Every variable NAME of the list below has the accessors
 //     void SetNAME(type value);   // stores under the variable's lock
 //     type GetNAME();             // returns a copy taken under the lock
-// for instance Setclient_handle, Getstop, Set_sys_setupPanel, GetcanPanel.
+// for instance Setclient_handle, Getstop.
 #include <cstdint>
 #include <memory>
 
@@ -22,16 +23,7 @@
     X(int16_t, rx_active)                /* a data frame arrived in this receive tick */ \
     X(int16_t, status_rx_led)                                                            \
     X(int16_t, status_tx_led)                                                            \
-    X(int, async_timer_ID)                                                               \
-    X(int, canPanel)        /* main panel */                                             \
-    X(int, sys_infoPanel)   /* system-information panel */                               \
-    X(int, _sys_setupPanel) /* setup panel */                                            \
-    X(int, mainParamPanel)  /* tab pages of the main panel */                            \
-    X(int, TerminalPanel)                                                                \
-    X(int, ParamListPanel)                                                               \
-    X(int, msgPanel)                                                                     \
-    X(int, FlashPanel)                                                                   \
-    X(int, debugPanel)
+    X(int, async_timer_ID)
 
 #define DEDID_DECLARE_SHARED_ACCESSORS(type, name) \
     void Set##name(type value);                    \

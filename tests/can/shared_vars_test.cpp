@@ -33,8 +33,8 @@ TEST(SharedVariables, EachAccessorPairHasItsOwnValue)
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(values[i], static_cast<int>(i + 1)) << "variable " << i;
 
-    Set_sys_setupPanel(-7);
-    EXPECT_EQ(Get_sys_setupPanel(), -7);
+    Setasync_timer_ID(-7);
+    EXPECT_EQ(Getasync_timer_ID(), -7);
     Setrx_active(-1);
     EXPECT_EQ(Getrx_active(), -1);
     DiscardSharedVariables();
