@@ -48,10 +48,9 @@ public:
     virtual void setCursor(MouseCursor cursor) = 0;
     // Calls onReadable on the user-interface thread whenever fd is readable.
     virtual void watchDescriptor(int fd, std::function<void()> onReadable) = 0;
+    virtual void unwatchDescriptor(int fd) = 0;
 };
 
 // Makes the run-time use this backend and these panel resources; replaces a
 // previous one (discarding its panels). Call on the user-interface thread.
 void InstallUserInterface(std::unique_ptr<UiBackend> backend, std::vector<PanelDesc> resources);
-// Discards every panel and removes the backend.
-void UninstallUserInterface();

@@ -147,6 +147,15 @@ int WatchDescriptor(int fd, std::function<void()> onReadable)
     return 0;
 }
 
+int UnwatchDescriptor(int fd)
+{
+    UiBackend* backend = Backend();
+    if (!backend)
+        return kUiNoRunTime;
+    backend->unwatchDescriptor(fd);
+    return 0;
+}
+
 int RunUserInterface()
 {
     UiBackend* backend = Backend();

@@ -92,6 +92,10 @@ public:
     {
         watched_.push_back({fd, std::move(onReadable)});
     }
+    void unwatchDescriptor(int fd) override
+    {
+        std::erase_if(watched_, [fd](const auto& watch) { return watch.first == fd; });
+    }
 
 private:
     // Waits up to timeoutMs for the wake descriptor or a watched one, then
@@ -107,10 +111,18 @@ private:
             uint64_t count = 0;
             (void)!read(wakeFd_, &count, sizeof count);
         }
-        const auto watched = watched_;  // a handler may add watches
-        for (size_t i = 0; i < watched.size(); ++i)
-            if (fds[i + 1].revents & (POLLIN | POLLHUP))
-                watched[i].second();
+        // A handler may add or remove watches: each readable descriptor is
+        // looked up again before its handler runs.
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            for (const auto& [fd, handler] : watched_)
+                if (fd == fds[i].fd) {
+                    const auto run = handler;
+                    run();
+                    break;
+                }
+        }
     }
 
     int wakeFd_;

@@ -11,21 +11,6 @@ bool IsList(const ControlState& state)
 }
 
 template <typename Work>
-int WithControl(int panel, int control, bool changes, Work work)
-{
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    int error = 0;
-    ControlState* state = FindControlState(store, panel, control, &error);
-    if (!state)
-        return error;
-    const int result = work(*state);
-    if (changes && result >= 0)
-        MarkDirty(store, panel, control);
-    return result;
-}
-
-template <typename Work>
 int WithList(int panel, int control, bool changes, Work work)
 {
     return WithControl(panel, control, changes, [&](ControlState& state) {
@@ -359,6 +344,18 @@ int GetTabPageVisible(int panel, int tabControl, int pageIndex, bool* visible)
         if (pageIndex < 0 || pageIndex >= static_cast<int>(state.pages.size()))
             return static_cast<int>(kUiBadIndex);
         *visible = state.pageVisible[pageIndex];
+        return 0;
+    });
+}
+
+int GetTabPagePanel(int panel, int tabControl, int pageIndex, int* pagePanel)
+{
+    return WithControl(panel, tabControl, false, [&](ControlState& state) {
+        if (state.desc->kind != ControlKind::tab)
+            return static_cast<int>(kUiWrongKind);
+        if (pageIndex < 0 || pageIndex >= static_cast<int>(state.pages.size()))
+            return static_cast<int>(kUiBadIndex);
+        *pagePanel = state.pages[pageIndex];
         return 0;
     });
 }

@@ -281,6 +281,9 @@ Result<PanelDesc> ParsePanelResource(const std::string& uiText)
     reader.panel.number = static_cast<int>(NumberProperty(top, "panelNumber", 0));
     if (reader.panel.name.empty() || reader.panel.number <= 0)
         return Error{"panel resource needs a name and a panelNumber"};
+    reader.panel.closeControl = Property(top, "closeControl").value_or("");
+    reader.panel.closeMenuItem = Property(top, "closeMenuItem").value_or("");
+    reader.panel.resource = uiText;
     reader.collectBuddies(top);
     reader.readWidgets(top);
     reader.readActions(top);

@@ -70,6 +70,9 @@ struct PanelDesc {
     std::string menuBar;  // name of the menu bar; empty: none
     std::vector<MenuItemDesc> menuItems;
     std::vector<ControlDesc> controls;  // ids 1, 2, ... in document order
+    std::string closeControl;           // control fired when the window is closed (Escape, close box)
+    std::string closeMenuItem;          // or the menu item fired then
+    std::string resource;               // the .ui text itself, for the window system
 };
 
 Result<PanelDesc> ParsePanelResource(const std::string& uiText);

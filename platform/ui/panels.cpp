@@ -135,6 +135,18 @@ void UserChangedValue(int panel, int control, const UiValue& value)
     state->value = value;
 }
 
+void UserMovedPanel(int panel, int top, int left, int width, int height)
+{
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    if (PanelState* state = FindPanel(store, panel)) {
+        state->top = top;
+        state->left = left;
+        state->width = width;
+        state->height = height;
+    }
+}
+
 }  // namespace uirt
 
 using namespace uirt;
@@ -180,33 +192,6 @@ UiValue NumericValue(const ControlState& state, const UiValue& value)
     return typed;
 }
 
-template <typename Change>
-int ChangeControl(int panel, int control, Change change)
-{
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    int error = 0;
-    ControlState* state = FindControlState(store, panel, control, &error);
-    if (!state)
-        return error;
-    const int result = change(*state);
-    if (result >= 0)
-        MarkDirty(store, panel, control);
-    return result;
-}
-
-template <typename Read>
-int ReadControl(int panel, int control, Read read)
-{
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    int error = 0;
-    const ControlState* state = FindControlState(store, panel, control, &error);
-    if (!state)
-        return error;
-    return read(*state);
-}
-
 }  // namespace
 
 int LoadPanel(int parentPanel, const char* resourceFile, int panelNumber)
@@ -246,7 +231,10 @@ int HidePanel(int panel)
     return SetPanelAttribute(panel, PanelAttr::visible, 0);
 }
 
-int InstallPopup(int panel)
+namespace {
+
+// Shows or hides a panel, modal while it is a popup.
+int ShowPanel(int panel, bool visible, bool popup)
 {
     Store& store = TheStore();
     {
@@ -254,26 +242,23 @@ int InstallPopup(int panel)
         PanelState* state = FindPanel(store, panel);
         if (!state)
             return kUiBadPanel;
-        state->visible = true;
-        state->popup = true;
+        state->visible = visible;
+        state->popup = popup;
     }
-    store.backend->panelShown(panel, true, true);
+    store.backend->panelShown(panel, visible, popup);
     return 0;
+}
+
+}  // namespace
+
+int InstallPopup(int panel)
+{
+    return ShowPanel(panel, true, true);
 }
 
 int RemovePopup(int panel)
 {
-    Store& store = TheStore();
-    {
-        std::lock_guard lock(store.mutex);
-        PanelState* state = FindPanel(store, panel);
-        if (!state)
-            return kUiBadPanel;
-        state->visible = false;
-        state->popup = false;
-    }
-    store.backend->panelShown(panel, false, false);
-    return 0;
+    return ShowPanel(panel, false, false);
 }
 
 int DiscardPanel(int panel)
@@ -298,9 +283,9 @@ int DiscardPanel(int panel)
 
 int SetPanelAttribute(int panel, PanelAttr attribute, const UiValue& value)
 {
+    if (attribute == PanelAttr::visible)
+        return ShowPanel(panel, value.asInt() != 0, false);
     Store& store = TheStore();
-    bool visibility = false;
-    bool visible = false;
     {
         std::lock_guard lock(store.mutex);
         PanelState* state = FindPanel(store, panel);
@@ -308,24 +293,15 @@ int SetPanelAttribute(int panel, PanelAttr attribute, const UiValue& value)
             return kUiBadPanel;
         switch (attribute) {
         case PanelAttr::title: state->title = value.asText(); break;
-        case PanelAttr::visible:
-            visibility = true;
-            visible = value.asInt() != 0;
-            state->visible = visible;
-            if (!visible)
-                state->popup = false;
-            break;
+        case PanelAttr::visible: break;
         case PanelAttr::background_color: state->bgColor = static_cast<int>(value.asInt()); break;
         case PanelAttr::top: state->top = static_cast<int>(value.asInt()); break;
         case PanelAttr::left: state->left = static_cast<int>(value.asInt()); break;
         case PanelAttr::width: state->width = static_cast<int>(value.asInt()); break;
         case PanelAttr::height: state->height = static_cast<int>(value.asInt()); break;
         }
-        if (!visibility)
-            MarkDirty(store, panel, 0);
+        MarkDirty(store, panel, 0);
     }
-    if (visibility)
-        store.backend->panelShown(panel, visible, false);
     return 0;
 }
 
@@ -380,7 +356,7 @@ int SetMenuItemDimmed(int menuBar, int menuItem, bool dimmed)
 
 int SetCtrlVal(int panel, int control, const UiValue& value)
 {
-    return ChangeControl(panel, control, [&](ControlState& state) {
+    return WithControl(panel, control, true, [&](ControlState& state) {
         switch (state.desc->kind) {
         case ControlKind::text_box: state.text.append(value.asText(), state.maxLines); return 0;
         case ControlKind::ring:
@@ -409,7 +385,7 @@ int SetCtrlVal(int panel, int control, const UiValue& value)
 
 int GetCtrlVal(int panel, int control, UiValue* value)
 {
-    return ReadControl(panel, control, [&](const ControlState& state) {
+    return WithControl(panel, control, false, [&](const ControlState& state) {
         if (state.desc->kind == ControlKind::text_box)
             *value = state.text.text();
         else
@@ -456,7 +432,7 @@ int GetCtrlVal(int panel, int control, std::string* value)
 
 int ResetTextBox(int panel, int control, const std::string& text)
 {
-    return ChangeControl(panel, control, [&](ControlState& state) {
+    return WithControl(panel, control, true, [&](ControlState& state) {
         if (state.desc->kind != ControlKind::text_box)
             return static_cast<int>(kUiWrongKind);
         state.text.reset(text, state.maxLines);
@@ -466,12 +442,8 @@ int ResetTextBox(int panel, int control, const std::string& text)
 
 int SetCtrlCallbackData(int panel, int control, void* callbackData)
 {
-    Store& store = TheStore();
-    std::lock_guard lock(store.mutex);
-    int error = 0;
-    ControlState* state = FindControlState(store, panel, control, &error);
-    if (!state)
-        return error;
-    state->callbackData = callbackData;
-    return 0;
+    return WithControl(panel, control, false, [&](ControlState& state) {
+        state.callbackData = callbackData;
+        return 0;
+    });
 }

@@ -1,5 +1,6 @@
 // Popups with their scripted answers and record, the clipboard and the cursor.
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/ui/runtime_core.h"
@@ -76,7 +77,8 @@ int FileSelectPopup(const std::string& directory, const std::string& pattern, co
         if (!scripted->accept && allowCancel)
             return 0;
         *path = scripted->text;
-        return mode == FileSelectMode::load ? 1 : 2;
+        std::error_code error;
+        return mode == FileSelectMode::load || std::filesystem::exists(*path, error) ? 1 : 2;
     }
     UiBackend* backend = Backend();
     return backend ? backend->showFileSelect(directory, pattern, title, mode, allowCancel, allowNewDirectories, path)

@@ -44,6 +44,24 @@ void MarkDirty(Store& store, int panel, int control);
 PanelState* FindPanel(Store& store, int panel);
 ControlState* FindControlState(Store& store, int panel, int control, int* error);
 
+// Runs work(ControlState&) with the store locked and returns its result; when
+// changes is set and the work succeeded (>= 0) the control is marked for the
+// widgets. The lookup error when there is no such panel or control.
+template <typename Work>
+int WithControl(int panel, int control, bool changes, Work work)
+{
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    int error = 0;
+    ControlState* state = FindControlState(store, panel, control, &error);
+    if (!state)
+        return error;
+    const int result = work(*state);
+    if (changes && result >= 0)
+        MarkDirty(store, panel, control);
+    return result;
+}
+
 // ---- For backends (user-interface thread)
 // Controls changed since the last call, in no particular order.
 std::vector<std::pair<int, int>> TakeDirtyControls();
@@ -60,6 +78,7 @@ std::optional<ToolbarState> CopyToolbarState(int toolbar);
 void UserChangedValue(int panel, int control, const UiValue& value);
 void UserChangedCell(int panel, int control, Cell cell, const UiValue& value);
 void UserChangedTab(int panel, int control, int pageIndex);
+void UserMovedPanel(int panel, int top, int left, int width, int height);
 // Runs posted work and due timers; the seconds until the next timer is due.
 void RunPostedWork();
 void RunDueTimers();

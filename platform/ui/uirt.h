@@ -45,6 +45,9 @@ using MenuCallback = std::function<int(int menuBar, int menuItem, void* callback
 // The resource file that LoadPanel accepts.
 constexpr const char* kPanelResourceFile = "DEDID.uir";
 
+// Discards every panel and removes the window system (at program end).
+void UninstallUserInterface();
+
 // ---- Callback registry: each subsystem binds its callbacks by the names the
 // panel resources give them. A control or menu item whose callback is not
 // bound does nothing and says so once on the debug output.
@@ -135,6 +138,7 @@ int GetTableCellAttribute(int panel, int control, Cell cell, CellAttr attribute,
 int InsertTabPageFromPanel(int panel, int tabControl, int pagePanel);  // returns the page index
 int SetTabPageVisible(int panel, int tabControl, int pageIndex, bool visible);
 int GetTabPageVisible(int panel, int tabControl, int pageIndex, bool* visible);
+int GetTabPagePanel(int panel, int tabControl, int pageIndex, int* pagePanel);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);
 int GetActiveTabPage(int panel, int tabControl, int* pageIndex);
 
@@ -156,6 +160,8 @@ bool OnUserInterfaceThread();
 // Calls onReadable on the user-interface thread whenever fd is readable
 // (a driver's reception eventfd, for instance), instead of polling it.
 int WatchDescriptor(int fd, std::function<void()> onReadable);
+// Stops watching fd (before it is closed).
+int UnwatchDescriptor(int fd);
 
 enum class WaitResult { done, timed_out, busy };
 // Handles events until the condition holds or the time is up; a second wait
