@@ -1,10 +1,9 @@
 #include "config/setup_panel.h"
 
-#include <filesystem>
-
 #include "config/setup_registry.h"
 #include "config/setup_values.h"
 #include "config/user_paths.h"
+#include "platform/ui/files.h"
 #include "platform/ui/uirt.h"
 #include "ui/dedid_uir.h"
 #include "ui/panel_handles.h"
@@ -47,9 +46,8 @@ void StoreSelectedId(int panel, int ring, int box)
 
 std::string ProgramDirectory()
 {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string() + "/";
+    std::string directory;
+    return GetProjectDir(&directory) == 0 ? directory + "/" : std::string();
 }
 
 }  // namespace
@@ -112,7 +110,11 @@ void SetupSetHardwareControlls()
 
 std::string DaqFileDialogDirectory(const std::string& daqFilename, const std::string& programDirectory)
 {
-    return daqFilename.empty() ? programDirectory : SplitPath(daqFilename).directory;
+    if (daqFilename.empty())
+        return programDirectory;
+    std::string directory;
+    SplitPath(daqFilename, nullptr, &directory, nullptr);
+    return directory;
 }
 
 int SetupOkCallback(int panel, int, int event, void*, int, int)

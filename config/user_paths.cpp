@@ -1,18 +1,12 @@
 #include "config/user_paths.h"
 
+#include "platform/ui/files.h"
+
 std::string global_XmlConfigFile;
 std::string valueDumpXmlDirectoryLoad;
 std::string valueDumpXmlInputFile;
 std::string valueDumpXmlDirectorySave;
 std::string valueDumpXmlOutputFile;
-
-PathParts SplitPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {"", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
 
 namespace {
 
@@ -22,9 +16,8 @@ void ReadPathItem(const IniFile& ini, const std::string& section, const char* ta
     const auto path = ini.GetString(section, tag);
     if (!path || path->empty())
         return;
-    PathParts parts = SplitPath(*path);
-    directory = std::move(parts.directory);
-    file = std::move(parts.file);
+    // Paths have no drive: the directory keeps its trailing "/".
+    SplitPath(*path, nullptr, &directory, &file);
 }
 
 }  // namespace

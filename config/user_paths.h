@@ -13,14 +13,6 @@ extern std::string valueDumpXmlInputFile;      // export source file name
 extern std::string valueDumpXmlDirectorySave;  // export target folder, with its trailing "/"
 extern std::string valueDumpXmlOutputFile;     // export target file name
 
-// A path split into its folder (up to and with the last "/", empty when there
-// is none) and its file name. Paths here have no drive.
-struct PathParts {
-    std::string directory;
-    std::string file;
-};
-PathParts SplitPath(const std::string& path);
-
 // Reads the user items XmlConfig, ValueDumpSrcFile and ValueDumpDstFile of a
 // set section into the paths above; a missing or empty item changes nothing.
 // The program never writes these items.

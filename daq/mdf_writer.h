@@ -10,8 +10,8 @@
 #include "daq/calendar_time.h"
 #include "daq/mdf_records.h"
 #include "device/device_records.h"
-#include "platform/debug_output.h"
 #include "platform/canframe/can_records.h"
+#include "platform/debug_output.h"
 
 #include <sys/types.h>
 

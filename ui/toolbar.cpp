@@ -4,6 +4,7 @@
 
 #include "platform/ui/uirt.h"
 #include "ui/dedid_uir.h"
+#include "ui/info_line.h"
 #include "ui/panel_handles.h"
 
 int gToolbar = 0;
@@ -27,7 +28,7 @@ int InstallToolBar(int panel)
     if (!made) {
         if (toolbar > 0)
             DiscardToolbar(toolbar);
-        SetCtrlVal(Getsys_infoPanel(), SYS_PANEL_TEXTBOX, " Toolbar Error\n");
+        InfoLine(" Toolbar Error\n");
         return 0;
     }
     SetToolbarButtonDimmed(toolbar, kStartButton, true);

@@ -13,26 +13,6 @@ IniFile FromText(const std::string& text)
     return ini;
 }
 
-TEST(UserPaths, SplitsPathsIntoFolderWithItsSlashAndFileName)
-{
-    const struct {
-        const char* path;
-        const char* directory;
-        const char* file;
-    } cases[] = {
-        {"/home/ana/dev/unit.xml", "/home/ana/dev/", "unit.xml"},
-        {"unit.xml", "", "unit.xml"},
-        {"/unit.xml", "/", "unit.xml"},
-        {"/data/dir/", "/data/dir/", ""},
-        {"rel/a b/ü.xml", "rel/a b/", "ü.xml"},
-    };
-    for (const auto& c : cases) {
-        const PathParts parts = SplitPath(c.path);
-        EXPECT_EQ(parts.directory, c.directory) << c.path;
-        EXPECT_EQ(parts.file, c.file) << c.path;
-    }
-}
-
 TEST(UserPaths, ItemsThatAreThereAndNotEmptyReplaceThePaths)
 {
     global_XmlConfigFile = "/old/unit.xml";

@@ -167,17 +167,31 @@ TEST_F(Transmit, ClientsHearEachOtherAgainAfterTheBusFolderWasRemoved)
     const HCANCLIENT a = connect("net", &net);
     const HCANCLIENT b = connect("net");
     ASSERT_EQ(2u, socketsOnTheBus());
-    RemoveTree(dir_ + "/bus/bus0");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (socketsOnTheBus() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(2u, socketsOnTheBus());
+    // Removed once: a removal that retried could take the sockets the
+    // endpoints bind anew meanwhile, and counting them races with that too.
+    std::error_code error;
+    std::filesystem::remove_all(dir_ + "/bus/bus0", error);
 
-    const CanMsg msg = frame(0x222);
-    ASSERT_EQ(CAN_ERR_OK, CAN_Write(a, net, &msg, nullptr));
-    const std::vector<CanMsg> got = readFrames(b, 1);
-    ASSERT_EQ(1u, got.size());
-    EXPECT_EQ(0x222u, got[0].id);
+    // Until both have bound again a frame may miss its receiver: write until
+    // one arrives, each way.
+    const auto heard = [&](HCANCLIENT from, HCANCLIENT to, uint32_t id) {
+        const CanMsg msg = frame(id);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            CAN_Write(from, net, &msg, nullptr);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+            while (std::chrono::steady_clock::now() < until) {
+                CanMsg got;
+                if (CAN_Read(to, &got, nullptr, nullptr) != CAN_ERR_OK)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                else if (got.msgtype == CAN_MSGTYPE_STANDARD && got.id == id)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(heard(a, b, 0x222)) << "b never heard a again";
+    EXPECT_TRUE(heard(b, a, 0x333)) << "a never heard b again";
 }
 
 TEST_F(Transmit, WriteOnANetWhoseAdapterIsGoneReportsItMissing)
