@@ -19,6 +19,9 @@ IniFile ReadSetupFile()
     const IniFileResult read = ini.ReadFromFile(kSetupFileName);
     if (read.status == IniFileResult::Status::failed)
         DebugPrintf("%s: the defaults apply\n", read.error.c_str());
+    else if (ini.UnreadableLineCount() > 0)
+        DebugPrintf("%s: lines that could not be read: %zu; they are kept as they are\n", kSetupFileName,
+                    ini.UnreadableLineCount());
     return ini;
 }
 

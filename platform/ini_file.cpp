@@ -171,6 +171,7 @@ void IniFile::ReadFromText(std::string_view text)
 {
     preamble_lines_.clear();
     sections_.clear();
+    unreadable_lines_ = 0;
     std::vector<std::string> pending;  // lines waiting for the section or item they belong to
     for (const std::string_view line : SplitLines(text)) {
         if (const auto name = SectionHeaderName(line)) {
@@ -186,6 +187,8 @@ void IniFile::ReadFromText(std::string_view text)
         }
         const auto item = sections_.empty() ? std::nullopt : ParseItemLine(line);
         if (!item) {
+            if (!IsBlankLine(line) && IniTrim(line).front() != ';')
+                ++unreadable_lines_;
             pending.emplace_back(line);
             continue;
         }

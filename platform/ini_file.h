@@ -58,6 +58,9 @@ public:
     // false when there was none.
     bool RemoveItem(std::string_view section, std::string_view tag);
     std::vector<std::string> SectionNames() const;
+    // Lines of the last text read that are no section, item, comment or blank
+    // line (items before the first section included); they are kept as written.
+    size_t UnreadableLineCount() const { return unreadable_lines_; }
 
 private:
     static constexpr size_t no_separator = static_cast<size_t>(-1);
@@ -94,4 +97,5 @@ private:
     std::vector<std::string> preamble_lines_;  // up to the last item line before any section
     std::vector<Section> sections_;
     std::vector<std::string> trailing_lines_;  // after the last item of the file
+    size_t unreadable_lines_ = 0;
 };

@@ -394,6 +394,18 @@ TEST_F(SetupPanel, AFileThatCannotBeReadGivesDefaultsAndIsNeverOverwritten)
     EXPECT_TRUE(fs::is_directory("DEDID.ini"));
 }
 
+TEST_F(SetupPanel, AMalformedFileIsReportedAndItsLinesSurviveASave)
+{
+    std::string debug;
+    SetDebugOutputSink([&](const std::string& text) { debug += text; });
+    Start("[Config000]\r\nthis is no item\r\nCanNetName = \"Net0\"\r\n\r\n");
+    EXPECT_NE(debug.find("DEDID.ini: lines that could not be read: 1; they are kept as they are"), std::string::npos)
+        << debug;
+    EXPECT_EQ(SetupGetNetName(), "Net0");
+    ASSERT_EQ(SetupSaveRegistryData(), 1);
+    EXPECT_NE(ReadFile("DEDID.ini").find("this is no item\r\n"), std::string::npos);
+}
+
 TEST(DaqFileDialog, OpensInTheFoldersOfTheNameOrOfTheProgram)
 {
     EXPECT_EQ(DaqFileDialogDirectory("/data/run 1/a.mdf", "/opt/dedid/"), "/data/run 1/");

@@ -352,3 +352,17 @@ TEST(IniFileSorted, ANewSectionGoesBelowTheSectionlessItems)
     EXPECT_EQ(ini.ToText(), "k = v\r\n[A]\r\na = 1\r\n\r\n");
     EXPECT_FALSE(FromText(ini.ToText()).ItemExists("A", "k"));
 }
+
+TEST(IniFileText, CountsTheLinesItCouldNotRead)
+{
+    const struct {
+        const char* text;
+        size_t unreadable;
+    } cases[] = {
+        {"; comment\r\n\r\n[S]\r\nx = 1\r\n", 0},
+        {"k = v\r\n[S]\r\nx = 1\r\n", 1},
+        {"[S]\r\nno equals sign\r\n = no tag\r\n[unterminated\r\nx = 1\r\n", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FromText(c.text).UnreadableLineCount(), c.unreadable) << c.text;
+}
