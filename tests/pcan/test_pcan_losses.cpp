@@ -93,7 +93,7 @@ TEST(ClientQueueOverrun, EachLossBetweenTwoReadsIsReportedOnItsOwn)
     EXPECT_EQ(CAN_MSGTYPE_STATUS, e.msg.msgtype);
     EXPECT_EQ(7u, lostCount(e.msg));
     EXPECT_EQ(3, e.net);
-    EXPECT_EQ(5u, e.time.millis) << "stamped with the arrival that first overflowed";
+    EXPECT_EQ(5u, uint32_t{e.time.millis}) << "stamped with the arrival that first overflowed";
     ASSERT_TRUE(queue.pop(e));
     EXPECT_EQ(8u, uint32_t{e.msg.id});
 

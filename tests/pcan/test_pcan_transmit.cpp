@@ -85,7 +85,7 @@ TEST_F(Transmit, FramesDroppedForAStuckReceiverAreReportedToTheWriter)
     const std::vector<CanMsg> heard = readFrames(listener, kFrames);
     ASSERT_EQ(kFrames, heard.size());
     for (uint32_t i = 0; i < kFrames; ++i)
-        EXPECT_EQ(0x100 + i, heard[i].id);
+        EXPECT_EQ(0x100 + i, uint32_t{heard[i].id});  // a copy: the packed field may be misaligned
 
     const std::optional<CanMsg> status = awaitStatus(writer);
     ASSERT_TRUE(status) << "the writer was never told of the dropped frames";
