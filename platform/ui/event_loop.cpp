@@ -92,6 +92,7 @@ std::optional<double> SecondsToNextTimer()
 void InstallUserInterface(std::unique_ptr<UiBackend> backend, std::vector<PanelDesc> resources)
 {
     UninstallUserInterface();
+    ForgetPopups();
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
     store.backend = std::move(backend);

@@ -36,6 +36,14 @@ std::optional<PopupAnswer> Record(const char* kind, const std::string& title, co
 
 }  // namespace
 
+void uirt::ForgetPopups()
+{
+    PopupScript& script = Script();
+    std::lock_guard lock(script.mutex);
+    script.answers.clear();
+    script.shown.clear();
+}
+
 void QueuePopupAnswer(const PopupAnswer& answer)
 {
     PopupScript& script = Script();

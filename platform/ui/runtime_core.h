@@ -85,5 +85,8 @@ void RunDueTimers();
 std::optional<double> SecondsToNextTimer();
 // The panel description of a resource number.
 const PanelDesc* ResourceDescription(int panelNumber);
+// Drops the scripted popup answers and the record of popups shown: a newly
+// installed run-time starts without them.
+void ForgetPopups();
 
 }  // namespace uirt

@@ -1,7 +1,7 @@
 #pragma once
 // The program's panels on the headless run-time, the setup dialog initialised
-// from an empty working directory, and a private driver state with virtual
-// adapters on the bus "bench".
+// from an empty working directory of its own, and a private driver state there
+// with virtual adapters on the bus "bench".
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,7 +15,7 @@
 #include "config/setup_values.h"
 #include "platform/pcan/adapter_list.h"
 #include "platform/pcan/pcan.h"
-#include "tests/support/remove_tree.h"
+#include "tests/support/work_directory.h"
 #include "tests/ui/headless_fixture.h"
 #include "ui/panel_handles.h"
 
@@ -26,21 +26,16 @@ protected:
     void SetUp() override
     {
         HeadlessUi::SetUp();
-        char pattern[] = "/tmp/dedid-cansetup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::create_directory(dir_ / "sys");
-        fs::create_directory(dir_ / "work");
-        setenv("DEDID_PCAN_DIR", dir_.c_str(), 1);
-        setenv("DEDID_SYSFS_ROOT", (dir_ / "sys").c_str(), 1);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_ / "work");
+        // The driver state beside the settings file, in the working directory.
+        const fs::path driver = work_.path() / "pcan";
+        fs::create_directories(driver / "sys");
+        setenv("DEDID_PCAN_DIR", driver.c_str(), 1);
+        setenv("DEDID_SYSFS_ROOT", (driver / "sys").c_str(), 1);
         CreateSharedVariables();
         stConfigSet = ConfigSetState{};
         Set_sys_setupPanel(load(SETUP_PAN));
         Setsys_infoPanel(load(SYS_PANEL));
         SetupInitializePanel();
-        popups_before_ = ShownPopups().size();
     }
     void TearDown() override
     {
@@ -48,10 +43,8 @@ protected:
             CAN_RemoveClient(static_cast<HCANCLIENT>(client));
         DiscardSharedVariables();
         ResetPanelHandles();
-        fs::current_path(old_dir_);
         unsetenv("DEDID_PCAN_DIR");
         unsetenv("DEDID_SYSFS_ROOT");
-        RemoveTree(dir_);
         HeadlessUi::TearDown();
     }
 
@@ -75,9 +68,8 @@ protected:
     std::vector<std::string> Boxes()
     {
         std::vector<std::string> texts;
-        const std::vector<ShownPopup> shown = ShownPopups();
-        for (size_t i = popups_before_; i < shown.size(); ++i)
-            texts.push_back(shown[i].title + ": " + shown[i].text);
+        for (const ShownPopup& popup : ShownPopups())
+            texts.push_back(popup.title + ": " + popup.text);
         return texts;
     }
     // Names of the nets that exist now.
@@ -93,9 +85,6 @@ protected:
     }
     bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-    fs::path dir_;
-
 private:
-    fs::path old_dir_;
-    size_t popups_before_ = 0;
+    TemporaryWorkDirectory work_;
 };

@@ -2,12 +2,12 @@
 #include "config/pospanel.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/work_directory.h"
 #include "tests/ui/headless_fixture.h"
 #include "ui/panel_handles.h"
 
@@ -20,18 +20,11 @@ protected:
     void SetUp() override
     {
         HeadlessUi::SetUp();
-        char pattern[] = "/tmp/dedid-pospanel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         panel = load(CAN_PANEL);
         SetcanPanel(panel);
     }
     void TearDown() override
     {
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
         ResetPanelHandles();
         HeadlessUi::TearDown();
     }
@@ -45,8 +38,7 @@ protected:
     int panel = 0;
 
 private:
-    fs::path dir_;
-    fs::path old_dir_;
+    TemporaryWorkDirectory work_;
 };
 
 TEST_F(PosPanel, WritesTheSetsFileAndReadsItBack)

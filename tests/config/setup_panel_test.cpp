@@ -3,7 +3,6 @@
 #include "config/setup_panel.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "config/setup_registry.h"
 #include "config/setup_values.h"
 #include "platform/debug_output.h"
+#include "tests/support/work_directory.h"
 #include "tests/ui/headless_fixture.h"
 #include "ui/panel_handles.h"
 
@@ -34,22 +34,14 @@ protected:
     void SetUp() override
     {
         HeadlessUi::SetUp();
-        char pattern[] = "/tmp/dedid-setup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         stConfigSet = ConfigSetState{};
         panel = load(SETUP_PAN);
         Set_sys_setupPanel(panel);
         SetupBindCallbacks();
-        popups_before_ = ShownPopups().size();
     }
     void TearDown() override
     {
         SetDebugOutputSink({});
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
         ResetPanelHandles();
         HeadlessUi::TearDown();
     }
@@ -90,9 +82,8 @@ protected:
     std::vector<std::string> MessagesShown()
     {
         std::vector<std::string> texts;
-        const std::vector<ShownPopup> shown = ShownPopups();
-        for (size_t i = popups_before_; i < shown.size(); ++i)
-            texts.push_back(shown[i].title + ": " + shown[i].text);
+        for (const ShownPopup& popup : ShownPopups())
+            texts.push_back(popup.title + ": " + popup.text);
         return texts;
     }
     bool Showing()
@@ -105,9 +96,7 @@ protected:
     int panel = 0;
 
 private:
-    fs::path dir_;
-    fs::path old_dir_;
-    size_t popups_before_ = 0;
+    TemporaryWorkDirectory work_;
 };
 
 const std::string kFourSets =

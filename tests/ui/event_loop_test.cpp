@@ -140,6 +140,17 @@ TEST_F(EventLoop, PopupsTakeScriptedAnswersAndAreRecorded)
     EXPECT_EQ(shown[before + 4].title, "Save File As");
 }
 
+TEST_F(EventLoop, ANewRunTimeStartsWithoutPopupsOrAnswersOfTheOldOne)
+{
+    MessagePopup("Info", "from before");
+    QueuePopupAnswer({true, "left over"});
+    UseHeadlessUserInterface(DedidPanelResources());
+    EXPECT_TRUE(ShownPopups().empty());
+    std::string answer = "kept";
+    EXPECT_EQ(PromptPopup("New Config Set", "Enter a name for the new config set", &answer, 63), kUiCanceled);
+    EXPECT_EQ(answer, "kept");
+}
+
 TEST_F(EventLoop, UnboundCallbacksDoNothingAndSaySoOnce)
 {
     std::vector<std::string> debug;
