@@ -5,6 +5,7 @@
 #include "can/can_setup.h"
 #include "can/rx_routing.h"
 #include "can/shared_vars.h"
+#include "can/status_lines.h"
 #include "config/setup_registry.h"
 #include "config/setup_tables.h"
 #include "device/device_model.h"
@@ -55,20 +56,6 @@ void ShowBusStatus(uint32_t status)
     SetCtrlAttribute(panel, CAN_PANEL_StatusLine, Attr::text_color, status == CAN_ERR_OK ? kBlack : kRed);
 }
 
-void ReportStatusFrame(const CanMsg& frame)
-{
-    switch (frame.data[3]) {
-    case CAN_ERR_OVERRUN: InfoLine(" Error 'RX BUFFER CAN CONTROLLER OVERRUN'\n\r"); break;
-    case CAN_ERR_BUSLIGHT: InfoLine(" Error 'BUSLIGHT'\n\r"); break;
-    case CAN_ERR_BUSHEAVY: InfoLine(" Error 'BUSHEAVY'\n\r"); break;
-    case CAN_ERR_BUSOFF: InfoLine(" Error 'BUSOFF'\n\r"); break;
-    default:
-        if (iDebugLevel & kDebugFrames)
-            DebugPrintf("ASYNC_MSG_FILTER: Unknown Status Message %i \n", frame.data[3]);
-        break;
-    }
-}
-
 void CollectForAcquisition(const CanMsg& frame, const CanTimestamp& time)
 {
     if (!Getdata_acquisition_running() || Getdaq_file_exceeded())
@@ -100,8 +87,8 @@ bool Drain()
         } else if (frame.msgtype == CAN_MSGTYPE_STANDARD) {
             data_frame = true;
             get_CANrxdata(frame);
-        } else if (iDebugLevel & kDebugFrames) {
-            DebugPrintf("ASYNC_MSG_FILTER: Unknown Message Type: %i\n", frame.msgtype);
+        } else {
+            ReportUnknownFrameType(frame);
         }
         CollectForAcquisition(frame, time);
     }

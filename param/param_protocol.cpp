@@ -152,3 +152,12 @@ std::string_view TerminalFrameText(const ProtocolFrame& frame)
     const auto end = std::find(frame.begin() + 1, frame.end(), 0);
     return std::string_view(chars, static_cast<std::size_t>(end - (frame.begin() + 1)));
 }
+
+std::optional<Greeting> DecodeGreetingSignature(const ProtocolFrame& frame)
+{
+    if (frame[0] != static_cast<std::uint8_t>(ParamAnswerKind::Greeting) || frame[1] != kGreetingFiller ||
+        frame[2] != kGreetingFiller || frame[3] != kGreetingFiller)
+        return std::nullopt;
+    return Greeting{static_cast<std::uint16_t>(GetBigEndian(&frame[4], 2)),
+                    static_cast<std::uint16_t>(GetBigEndian(&frame[6], 2))};
+}

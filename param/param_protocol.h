@@ -128,6 +128,9 @@ struct TrapReport {
 using ParamAnswer = std::variant<TableData, ParameterValue, TerminalText, Greeting, StatusReport, TrapReport>;
 
 ProtocolFrame EncodeParamAnswer(const ParamAnswer& answer);
+// A greeting recognised by its whole signature, 0x89 A5 A5 A5, as a device
+// scan looks for it on any identifier; nothing for any other frame.
+std::optional<Greeting> DecodeGreetingSignature(const ProtocolFrame& frame);
 // An answer frame of eight bytes with a known first byte; nothing otherwise.
 std::optional<ParamAnswer> DecodeParamAnswer(std::span<const std::uint8_t> data);
 

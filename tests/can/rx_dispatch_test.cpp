@@ -146,7 +146,7 @@ TEST_F(RxDispatch, AcquisitionGetsEveryFrameInBatchesAndTheQueueGrows)
     ASSERT_EQ(records.size(), 3001u);
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(records[i].msg.data[0] | records[i].msg.data[1] << 8, i & 0xFFFF) << i;
-    EXPECT_EQ(records[3000].msg.id, kMarkerId);
+    EXPECT_EQ(uint32_t{records[3000].msg.id}, kMarkerId);  // a copy: the packed field may be misaligned
     EXPECT_EQ(tsqHandle->Capacity(), 4096u);
     EXPECT_NE(debug.find("TSQ_GROW: Thread save queue has been growed from 1024 to 2048 items\n"), std::string::npos);
     EXPECT_NE(debug.find("TSQ_GROW: Thread save queue has been growed from 2048 to 4096 items\n"), std::string::npos);

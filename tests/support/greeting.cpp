@@ -1,7 +1,10 @@
 #include "tests/support/greeting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include "param/param_protocol.h"
 
 bool WaitForGreeting(vbus::Endpoint& listener, int timeout_ms)
 {
@@ -10,10 +13,12 @@ bool WaitForGreeting(vbus::Endpoint& listener, int timeout_ms)
     while (std::chrono::steady_clock::now() < deadline) {
         frames.clear();
         listener.receive(frames, 100);
-        for (const vbus::Frame& frame : frames)
-            if (frame.len == 8 && frame.data[0] == 0x89 && frame.data[1] == 0xA5 && frame.data[2] == 0xA5 &&
-                frame.data[3] == 0xA5)
+        for (const vbus::Frame& frame : frames) {
+            ProtocolFrame bytes;
+            std::copy(std::begin(frame.data), std::end(frame.data), bytes.begin());
+            if (frame.len == 8 && DecodeGreetingSignature(bytes))
                 return true;
+        }
     }
     return false;
 }
