@@ -157,7 +157,7 @@ int WithToolbarButton(int toolbar, int button, Work work)
             return kUiBadPanel;
         if (button < 1 || button > static_cast<int>(found->second.buttons.size()))
             return kUiBadControl;
-        work(found->second.buttons[button - 1]);
+        work(found->second, found->second.buttons[button - 1]);
     }
     return 0;
 }
@@ -183,7 +183,8 @@ int AddToolbarButton(int toolbar, const std::string& description, const std::str
 
 int SetToolbarButtonDimmed(int toolbar, int button, bool dimmed)
 {
-    const int result = WithToolbarButton(toolbar, button, [&](ToolbarButtonState& state) { state.dimmed = dimmed; });
+    const int result =
+        WithToolbarButton(toolbar, button, [&](ToolbarState&, ToolbarButtonState& state) { state.dimmed = dimmed; });
     if (result == 0)
         PostToUserInterface([toolbar] {
             if (UiBackend* backend = Backend())
@@ -194,7 +195,8 @@ int SetToolbarButtonDimmed(int toolbar, int button, bool dimmed)
 
 int GetToolbarButtonDimmed(int toolbar, int button, bool* dimmed)
 {
-    return WithToolbarButton(toolbar, button, [&](ToolbarButtonState& state) { *dimmed = state.dimmed; });
+    return WithToolbarButton(toolbar, button,
+                             [&](ToolbarState&, ToolbarButtonState& state) { *dimmed = state.dimmed; });
 }
 
 int DiscardToolbar(int toolbar)
@@ -213,17 +215,12 @@ int FireToolbarButton(int toolbar, int button)
 {
     ToolbarButtonState pressed;
     int panel = 0;
-    {
-        Store& store = TheStore();
-        std::lock_guard lock(store.mutex);
-        auto found = store.toolbars.find(toolbar);
-        if (found == store.toolbars.end())
-            return kUiBadPanel;
-        if (button < 1 || button > static_cast<int>(found->second.buttons.size()))
-            return kUiBadControl;
-        pressed = found->second.buttons[button - 1];
-        panel = found->second.panel;
-    }
+    const int found = WithToolbarButton(toolbar, button, [&](ToolbarState& bar, ToolbarButtonState& state) {
+        pressed = state;
+        panel = bar.panel;
+    });
+    if (found < 0)
+        return found;
     if (pressed.dimmed || pressed.callbackName.empty())
         return 0;
     CtrlCallback callback = FindCtrlCallback(pressed.callbackName);
